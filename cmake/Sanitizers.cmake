@@ -1,0 +1,17 @@
+# Applies BIRDSHOOT_SANITIZE to everything built in this tree.
+if(BIRDSHOOT_SANITIZE)
+  set(_san "-fsanitize=${BIRDSHOOT_SANITIZE}" -fno-omit-frame-pointer)
+  if(BIRDSHOOT_SANITIZE MATCHES "undefined")
+    list(APPEND _san -fno-sanitize-recover=all)
+  endif()
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()
+if(BIRDSHOOT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BIRDSHOOT_FUZZ needs clang (libFuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

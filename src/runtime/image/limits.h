@@ -1,0 +1,38 @@
+// Size limits for every picture read from outside the program.
+//
+// Each decoder checks a header's claimed size against these before it allocates anything,
+// so a hostile or broken file costs at most one refused header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+// Longest side of any decoded picture, in pixels.
+inline constexpr std::int64_t kMaxPictureSide = 32768;
+// Most pixels in one decoded frame: 2^25 pixels = 128 MiB at 4 bytes a pixel.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 25;
+// A GIF's logical screen may hold at most this many pixels.
+inline constexpr std::int64_t kMaxGifScreenPixels = 16'000'000;
+// The frames of one GIF together may take at most this many bytes.
+inline constexpr std::size_t kMaxGifFrameBytes = std::size_t{512} << 20;
+// Largest file ReadFileBytes will read; anything larger reads as empty.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+// True when a picture of width x height pixels may be allocated: both sides positive, neither
+// above kMaxPictureSide, and the product at most kMaxPicturePixels.
+constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+// a * b, or nothing when the product does not fit a size_t.
+constexpr std::optional<std::size_t> CheckedMul(std::size_t a, std::size_t b) {
+  std::size_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
+  return r;
+}
+
+}  // namespace rt

@@ -1,0 +1,58 @@
+// Fonts: a FontRecord made into a face that measures and draws UTF-8 text.
+//
+// fontconfig picks the face from the record's face name, weight and italic flag; an empty face
+// name, or one fontconfig does not know, falls back to a sans face that covers Chinese, so the
+// game's texts always render. Characters the chosen face lacks are drawn from that fallback.
+// FreeType draws the glyphs anti-aliased. Underline and strike-out are drawn as lines.
+// Escapement and orientation are read but text is always drawn horizontally.
+//
+// A Font may be used from any thread; the font library behind it is shared by all fonts of the
+// process and serialises access to itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "runtime/text/font_record.h"
+
+namespace rt {
+
+// A 32-bit pixel surface to draw text on: `pixels` has `height` rows of `stride` values.
+struct Surface32 {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+class Font {
+ public:
+  // The font a record describes. Never null: a record no face matches gets the fallback face.
+  static std::shared_ptr<const Font> Create(const FontRecord& record);
+  // The platform's default GUI font: the fallback face, 12-pixel character height, weight 400.
+  static std::shared_ptr<const Font> DefaultGui();
+
+  virtual ~Font() = default;
+
+  const FontRecord& record() const { return record_; }
+
+  // Height of one line of text (ascent + descent) in pixels, also for an empty line.
+  virtual int LineHeight() const = 0;
+  // Width in pixels of one line of UTF-8 text (no line breaks inside).
+  virtual int MeasureWidth(std::string_view utf8) const = 0;
+  // Draws one line with its top-left corner at (x, top), blending anti-aliased glyph edges
+  // over what the surface holds (a transparent background). `color` is a pixel value
+  // 0x00RRGGBB; the top byte of every touched pixel is set to 0. Parts outside the surface are
+  // cut off.
+  virtual void DrawLine(const Surface32& surface, int x, int top, std::string_view utf8,
+                        std::uint32_t color) const = 0;
+
+ protected:
+  explicit Font(FontRecord record) : record_(std::move(record)) {}
+
+ private:
+  FontRecord record_;
+};
+
+}  // namespace rt

@@ -1,0 +1,26 @@
+// PNG decoding of sprite pictures through libpng's row interface.
+//
+// The result is always one frame with delayMs 0, at the file's width and height:
+//   - 8-bit RGBA (and 16-bit, reduced to 8 bits a channel) keeps its alpha as transparency;
+//   - grey with alpha keeps its alpha too, its grey copied into all three colours;
+//   - RGB, palette and grey files are opaque; a tRNS chunk is not applied;
+//   - a bKGD chunk makes libpng compose the image onto that colour, which removes the alpha.
+// The colour key is keyColor, or with autoKey the colour of the top-left pixel whatever its
+// transparency. Any library error (bad signature, chunk or checksum, truncated data) ends the
+// decode through libpng's long jump with everything freed and nothing returned; a size beyond
+// limits.h is refused before the pixel buffers are allocated.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sprite/sprite_picture.h"
+
+namespace sprite {
+
+bool LooksLikePng(std::span<const std::uint8_t> bytes);
+std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                       bool autoKey);
+
+}  // namespace sprite

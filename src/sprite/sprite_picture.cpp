@@ -1,0 +1,80 @@
+#include "sprite/sprite_picture.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace sprite {
+
+SpritePicture::SpritePicture(std::int32_t width, std::int32_t height,
+                             std::vector<SpriteFrame> frames)
+    : width_(width), height_(height), frames_(std::move(frames)) {
+  for ([[maybe_unused]] const SpriteFrame& f : frames_) {
+    assert(f.pixels.size() == static_cast<std::size_t>(std::max(width_, 0)) *
+                                  static_cast<std::size_t>(std::max(height_, 0)));
+  }
+}
+
+void SpritePicture::Clear() {
+  width_ = 0;
+  height_ = 0;
+  frames_.clear();
+  frames_.shrink_to_fit();
+}
+
+std::optional<SpritePicture> SpritePicture::Clone() const {
+  if (empty()) return std::nullopt;
+  return *this;
+}
+
+void SpritePicture::TakeFrom(SpritePicture* other) {
+  if (other == nullptr || other == this) return;
+  Clear();
+  width_ = std::exchange(other->width_, 0);
+  height_ = std::exchange(other->height_, 0);
+  frames_ = std::exchange(other->frames_, {});
+}
+
+void SpritePicture::AppendFrames(const SpritePicture* other) {
+  if (other == nullptr || other->empty()) return;
+  // An empty picture may still carry stale sizes of 0 x N; only real frames count.
+  const std::int32_t oldW = empty() ? 0 : width_;
+  const std::int32_t oldH = empty() ? 0 : height_;
+  const std::int32_t newW = std::max(oldW, other->width_);
+  const std::int32_t newH = std::max(oldH, other->height_);
+  const std::size_t newCount = static_cast<std::size_t>(newW) * static_cast<std::size_t>(newH);
+
+  std::vector<SpriteFrame> result;
+  result.reserve((empty() ? 0 : frames_.size()) + other->frames_.size());
+  auto place = [&](const SpriteFrame& f, std::int32_t w, std::int32_t h) {
+    SpriteFrame out{f.colorKey, f.delayMs, {}};
+    if (w == newW && h == newH) {
+      out.pixels = f.pixels;
+    } else {
+      out.pixels.assign(newCount, kEmptyPixel);
+      for (std::int32_t y = 0; y < h; ++y) {
+        std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w, w,
+                    out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * newW);
+      }
+    }
+    result.push_back(std::move(out));
+  };
+  if (!empty()) {
+    for (const SpriteFrame& f : frames_) place(f, oldW, oldH);
+  }
+  for (const SpriteFrame& f : other->frames_) place(f, other->width_, other->height_);
+
+  width_ = newW;
+  height_ = newH;
+  frames_ = std::move(result);
+}
+
+bool SpritePicture::SameAs(const SpritePicture* other) const {
+  if (other == nullptr) return false;
+  if (width_ != other->width_ || height_ != other->height_ || frameCount() != other->frameCount())
+    return false;
+  if (static_cast<std::int64_t>(width_) * height_ == 0) return true;
+  return frames_ == other->frames_;
+}
+
+}  // namespace sprite

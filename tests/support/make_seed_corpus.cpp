@@ -1,2 +1,114 @@
-// PLACEHOLDER: being written.
-int main() { return 0; }
+// Writes the fuzzers' seed corpora: small valid files of every format and variant the readers
+// know, made by the test fixtures.
+//   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/dib_fixtures.h"
+#include "support/jpeg_fixtures.h"
+#include "support/patterns.h"
+#include "support/png_fixtures.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The load_from_bytes fuzzer reads its key options from an input's last four bytes.
+Bytes WithOptions(Bytes bytes, std::uint8_t flags) {
+  bytes.insert(bytes.end(), {flags, 0x12, 0x34, 0x56});
+  return bytes;
+}
+
+// Raw rows of a w x h image of the given colour type and depth, varied values in every sample.
+fixtures::PngImage PngOf(int w, int h, int colorType, int depth, bool interlaced) {
+  fixtures::PngImage img{.width = w, .height = h, .colorType = colorType, .bitDepth = depth,
+                         .interlaced = interlaced};
+  const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+  const std::size_t rowBytes = (static_cast<std::size_t>(w) * channels * depth + 7) / 8;
+  for (int y = 0; y < h; ++y)
+    for (std::size_t i = 0; i < rowBytes; ++i)
+      img.rows.push_back(static_cast<std::uint8_t>((y * 31 + i * 17) & 0xFF));
+  if (colorType == 3) {
+    const int entries = 1 << depth;
+    for (int i = 0; i < entries; ++i) img.paletteRgb.insert(img.paletteRgb.end(),
+        {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3)});
+  }
+  return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: make_seed_corpus DIR\n", stderr);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const fs::path pictures = root / "load_from_bytes";
+  const fs::path icons = root / "icon_reader";
+  fs::create_directories(pictures);
+  fs::create_directories(icons);
+
+  const auto argb = fixtures::GradientArgb(12, 9);
+  const auto opaque = fixtures::GradientArgb(12, 9, false);
+  int n = 0;
+  auto picture = [&](const std::string& name, const Bytes& bytes) {
+    Write(pictures / name, WithOptions(bytes, static_cast<std::uint8_t>(n++ % 4)));
+  };
+
+  picture("rgba.png", fixtures::EncodePngRgba(12, 9, argb));
+  picture("rgba-interlaced.png", fixtures::EncodePngRgba(12, 9, argb, true));
+  for (int depth : {1, 2, 4, 8}) picture("palette" + std::to_string(depth) + ".png", fixtures::EncodePng(PngOf(9, 5, 3, depth, depth == 4)));
+  for (int depth : {1, 2, 4, 8, 16}) picture("grey" + std::to_string(depth) + ".png", fixtures::EncodePng(PngOf(9, 5, 0, depth, depth == 2)));
+  picture("grey-alpha.png", fixtures::EncodePng(PngOf(7, 4, 4, 8, false)));
+  picture("rgb16.png", fixtures::EncodePng(PngOf(7, 4, 2, 16, true)));
+  {
+    fixtures::PngImage bg = PngOf(7, 4, 6, 8, false);
+    bg.bkgdRgb = std::array<std::uint16_t, 3>{10, 200, 30};
+    picture("rgba-bkgd.png", fixtures::EncodePng(bg));
+  }
+  picture("baseline.jpg", fixtures::EncodeJpeg(12, 9, opaque));
+  picture("progressive.jpg", fixtures::EncodeJpeg(12, 9, opaque, {.progressive = true}));
+  picture("grey.jpg", fixtures::EncodeJpeg(12, 9, opaque, {.grey = true}));
+  for (int bits : {1, 4, 8}) {
+    std::vector<std::uint32_t> few(opaque.size());
+    const std::uint32_t levels = 1u << bits;  // grey levels the palette can hold
+    for (std::size_t i = 0; i < few.size(); ++i) few[i] = 0xFF000000u | ((i % levels) * (255 / (levels - 1)) * 0x010101u);
+    picture("palette" + std::to_string(bits) + ".bmp", fixtures::EncodeBmp(12, 9, few, {.bitCount = bits}));
+  }
+  picture("rgb16.bmp", fixtures::EncodeBmp(12, 9, opaque, {.bitCount = 16}));
+  picture("rgb565.bmp", fixtures::EncodeBmp(12, 9, opaque, {.bitCount = 16, .bitFields = true}));
+  picture("rgb24.bmp", fixtures::EncodeBmp(12, 9, opaque, {.bitCount = 24}));
+  picture("rgb32-topdown.bmp", fixtures::EncodeBmp(12, 9, argb, {.bitCount = 32, .topDown = true}));
+  picture("v5-bitfields.bmp", fixtures::EncodeBmp(12, 9, argb, {.bitCount = 32, .bitFields = true, .headerSize = 124}));
+  picture("core.bmp", fixtures::EncodeBmp(12, 9, opaque, {.bitCount = 24, .headerSize = 12}));
+  // The smallest GIF: a 1 x 1 image, global table of two colours, LZW minimum code size 2.
+  picture("tiny.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                       0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B});
+
+  std::vector<fixtures::IconEntry> entries;
+  entries.push_back({.width = 32, .height = 32, .argb = fixtures::GradientArgb(32, 32), .bitCount = 32});
+  Write(icons / "game-style.ico", fixtures::EncodeIconFile(entries, false));
+  entries[0].hotspotX = entries[0].hotspotY = 15;
+  Write(icons / "game-style.cur", fixtures::EncodeIconFile(entries, true));
+  std::vector<fixtures::IconEntry> mixed;
+  for (int bits : {1, 4, 8, 24}) mixed.push_back({.width = 8, .height = 8, .argb = fixtures::GradientArgb(8, 8), .bitCount = bits});
+  mixed.push_back({.width = 6, .height = 5, .argb = fixtures::GradientArgb(6, 5), .png = true});
+  Write(icons / "mixed.ico", fixtures::EncodeIconFile(mixed, false));
+  for (const auto& entry : fs::directory_iterator(icons)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    picture(entry.path().filename().string(), bytes);
+  }
+  std::printf("seed corpus written to %s\n", root.c_str());
+  return 0;
+}

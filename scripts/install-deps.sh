@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test, benchmark and fuzz.
+# Idempotent: installs only what is missing. As root it runs apt-get itself; otherwise it prints
+# the apt-get line to run and fails.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake make pkg-config clang libclang-rt-14-dev
+  # picture decoding and text
+  libpng-dev zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev fontconfig
+  # a CJK-capable sans face for the game's Chinese texts, and a Latin one
+  fonts-wqy-microhei fonts-dejavu-core
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: the unit tests and corpus replays in a release build and
+# again under ASan+UBSan, then a short libFuzzer run of every fuzz target on its seed corpus.
+# Installs missing Debian packages first (as root; otherwise says which to install).
+#   FUZZ_SECONDS   seconds per fuzz target (default 30)
+#   JOBS           parallel build jobs (default: the number of cores)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh || exit 1
+
+jobs=${JOBS:-$(nproc)}
+fuzz_seconds=${FUZZ_SECONDS:-30}
+passed=0
+failed=0
+failures=()
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+# run_ctest PRESET: builds the preset and runs its tests, adding their counts to the totals.
+run_ctest() {
+  local preset=$1 log
+  stage "build: $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    failed=$((failed + 1)); failures+=("build $preset"); return
+  fi
+  stage "tests: $preset"
+  log=$(mktemp)
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+  local total fails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  fails=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  if [ -z "$total" ]; then
+    failed=$((failed + 1)); failures+=("ctest $preset (no result)")
+  else
+    passed=$((passed + total - fails)); failed=$((failed + fails))
+    [ "$fails" -eq 0 ] || failures+=("ctest $preset")
+  fi
+  rm -f "$log"
+}
+
+run_ctest release
+run_ctest asan
+
+stage "fuzz smoke runs (${fuzz_seconds}s each)"
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  corpus_root=build/release/corpus
+  mkdir -p build/fuzz/artifacts
+  for fuzzer in build/fuzz/fuzz/*_fuzzer; do
+    name=$(basename "$fuzzer" _fuzzer)
+    work=$(mktemp -d)
+    cp -r "$corpus_root/$name/." "$work/" 2>/dev/null
+    [ -d "fuzz/crashers/$name" ] && cp -r "fuzz/crashers/$name/." "$work/"
+    if "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix=build/fuzz/artifacts/"$name"- -print_final_stats=1 "$work" \
+        >"build/fuzz/$name.log" 2>&1; then
+      passed=$((passed + 1))
+      echo "$name: $(grep -m1 'stat::number_of_executed_units' "build/fuzz/$name.log" | awk '{print $2}') executions, clean"
+    else
+      failed=$((failed + 1)); failures+=("fuzz $name")
+      tail -n 40 "build/fuzz/$name.log"
+    fi
+    rm -rf "$work"
+  done
+else
+  failed=$((failed + 1)); failures+=("build fuzz")
+fi
+
+stage "summary"
+[ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,1 +1,51 @@
-// PLACEHOLDER: being written.
+#include "ratio_reporter.h"
+
+#include <cstdio>
+
+namespace bench {
+namespace {
+
+constexpr const char kOurs[] = "/ours";
+constexpr const char kReference[] = "/reference";
+
+// Time in nanoseconds whatever unit the run was reported in.
+double RealNanoseconds(const benchmark::BenchmarkReporter::Run& run) {
+  return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+}  // namespace
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    Timing& t = timings_[run.run_name.str()];
+    if (run.run_type == Run::RT_Aggregate) {
+      if (run.aggregate_name == "median") t = {RealNanoseconds(run), true};
+    } else if (!t.fromMedian) {
+      t.realNs = RealNanoseconds(run);
+    }
+  }
+}
+
+int RatioReporter::PrintRatios(std::ostream& out) const {
+  int pairs = 0;
+  for (const auto& [name, ours] : timings_) {
+    const std::size_t at = name.find(kOurs);
+    if (at == std::string::npos) continue;
+    std::string referenceName = name;
+    referenceName.replace(at, sizeof kOurs - 1, kReference);
+    const auto reference = timings_.find(referenceName);
+    if (reference == timings_.end() || reference->second.realNs <= 0) continue;
+    char line[256];
+    std::snprintf(line, sizeof line, "ratio %-40s ours/reference = %.3f  (%.1f us vs %.1f us)\n",
+                  name.substr(0, at).append(name.substr(at + sizeof kOurs - 1)).c_str(),
+                  ours.realNs / reference->second.realNs, ours.realNs / 1e3,
+                  reference->second.realNs / 1e3);
+    out << line;
+    ++pairs;
+  }
+  return pairs;
+}
+
+}  // namespace bench

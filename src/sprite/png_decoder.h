@@ -4,7 +4,9 @@
 //   - 8-bit RGBA (and 16-bit, reduced to 8 bits a channel) keeps its alpha as transparency;
 //   - grey with alpha keeps its alpha too, its grey copied into all three colours;
 //   - RGB, palette and grey files are opaque; a tRNS chunk is not applied;
-//   - a bKGD chunk makes libpng compose the image onto that colour, which removes the alpha.
+//   - 2-bit palette and grey files decode like the other depths (grey 1, 2, 4 -> 0..255 ramp);
+//   - a bKGD chunk makes libpng compose the image onto that colour, which removes the alpha
+//     (this composition does use a tRNS chunk) and gives opaque 24-bit or palette rows.
 // The colour key is keyColor, or with autoKey the colour of the top-left pixel whatever its
 // transparency. Any library error (bad signature, chunk or checksum, truncated data) ends the
 // decode through libpng's long jump with everything freed and nothing returned; a size beyond
@@ -19,7 +21,9 @@
 
 namespace sprite {
 
+// True for a block of at least 8 bytes starting with the PNG signature 89 50 4E 47 0D 0A 1A 0A.
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
+// The picture of a whole PNG file held in bytes, or nothing when it does not decode completely.
 std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                                        bool autoKey);
 

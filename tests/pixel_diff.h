@@ -1,0 +1,33 @@
+// Pixel comparisons for tests that explain themselves: how many pixels differ and the first one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+namespace testing_support {
+
+inline ::testing::AssertionResult SamePixels(std::span<const std::uint32_t> expected,
+                                             std::span<const std::uint32_t> actual, int width) {
+  if (expected.size() != actual.size()) {
+    return ::testing::AssertionFailure()
+           << "pixel counts differ: expected " << expected.size() << ", got " << actual.size();
+  }
+  std::size_t differing = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] != actual[i] && differing++ == 0) first = i;
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  char line[128];
+  std::snprintf(line, sizeof line, "first at (%zu, %zu): expected 0x%08X, got 0x%08X",
+                first % static_cast<std::size_t>(width), first / static_cast<std::size_t>(width),
+                expected[first], actual[first]);
+  return ::testing::AssertionFailure()
+         << differing << " of " << expected.size() << " pixels differ; " << line;
+}
+
+}  // namespace testing_support

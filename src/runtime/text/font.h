@@ -6,6 +6,11 @@
 // FreeType draws the glyphs anti-aliased. Underline and strike-out are drawn as lines.
 // Escapement and orientation are read but text is always drawn horizontally.
 //
+// Sizes: a record height < 0 is the em height in pixels, > 0 the cell height (ascent + descent
+// is exactly that many pixels), 0 a 12-pixel em. A width > 0 asks for that average character
+// width, as the face states its average. Both are clamped to kMaxFontPixelSize. Weight 0 means
+// 400; weights from 600 on, and italic, are synthesised when the chosen face lacks them.
+//
 // A Font may be used from any thread; the font library behind it is shared by all fonts of the
 // process and serialises access to itself.
 #pragma once
@@ -17,6 +22,9 @@
 #include "runtime/text/font_record.h"
 
 namespace rt {
+
+// Largest character height or width a record may ask for, in pixels; larger ones are clamped.
+inline constexpr int kMaxFontPixelSize = 1024;
 
 // A 32-bit pixel surface to draw text on: `pixels` has `height` rows of `stride` values.
 struct Surface32 {

@@ -35,7 +35,8 @@ struct FontRecord {
 
   // The record read field by field; nothing unless the block is exactly 60 bytes.
   static std::optional<FontRecord> Parse(std::span<const std::uint8_t> bytes);
-  // The stored form; a longer face name is cut to 31 bytes.
+  // The stored form; a longer face name is cut to 31 bytes (fewer when the cut would split a
+  // UTF-8 character). The name ends at its first zero byte.
   std::array<std::uint8_t, kFontRecordSize> Serialize() const;
 
   bool operator==(const FontRecord&) const = default;

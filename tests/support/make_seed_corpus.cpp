@@ -30,8 +30,12 @@ Bytes WithOptions(Bytes bytes, std::uint8_t flags) {
 
 // Raw rows of a w x h image of the given colour type and depth, varied values in every sample.
 fixtures::PngImage PngOf(int w, int h, int colorType, int depth, bool interlaced) {
-  fixtures::PngImage img{.width = w, .height = h, .colorType = colorType, .bitDepth = depth,
-                         .interlaced = interlaced};
+  fixtures::PngImage img;
+  img.width = w;
+  img.height = h;
+  img.colorType = colorType;
+  img.bitDepth = depth;
+  img.interlaced = interlaced;
   const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
   const std::size_t rowBytes = (static_cast<std::size_t>(w) * channels * depth + 7) / 8;
   for (int y = 0; y < h; ++y)
@@ -101,7 +105,16 @@ int main(int argc, char** argv) {
   entries[0].hotspotX = entries[0].hotspotY = 15;
   Write(icons / "game-style.cur", fixtures::EncodeIconFile(entries, true));
   std::vector<fixtures::IconEntry> mixed;
-  for (int bits : {1, 4, 8, 24}) mixed.push_back({.width = 8, .height = 8, .argb = fixtures::GradientArgb(8, 8), .bitCount = bits});
+  for (int bits : {1, 4, 8, 24}) {
+    // Palette depths hold at most 2^bits colours: grey levels, with alpha for the AND mask.
+    std::vector<std::uint32_t> pixels(64);
+    const std::uint32_t levels = bits >= 8 ? 64 : 1u << bits;
+    for (std::uint32_t i = 0; i < 64; ++i) {
+      const std::uint32_t grey = (i % levels) * (255 / (levels - 1));
+      pixels[i] = (i % 3 == 0 ? 0u : 0xFF000000u) | (grey * 0x010101u);
+    }
+    mixed.push_back({.width = 8, .height = 8, .argb = pixels, .bitCount = bits});
+  }
   mixed.push_back({.width = 6, .height = 5, .argb = fixtures::GradientArgb(6, 5), .png = true});
   Write(icons / "mixed.ico", fixtures::EncodeIconFile(mixed, false));
   for (const auto& entry : fs::directory_iterator(icons)) {

@@ -1,1 +1,292 @@
-// PLACEHOLDER: being written.
+// ICO and CUR reading: the game's own cursor and icon layout, every entry depth with its AND
+// mask, PNG entries, the choice of entry, and the directories that must give nothing.
+#include "runtime/image/icon_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "bitmap_compare.h"
+#include "support/dib_fixtures.h"
+#include "support/patterns.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing_support::SamePixels;
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+void PutLe16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  PutLe16(b, at, v);
+  PutLe16(b, at + 2, v >> 16);
+}
+
+// Fields of directory entry i.
+std::size_t EntryField(int i, std::size_t field) {
+  return 6 + 16 * static_cast<std::size_t>(i) + field;
+}
+constexpr std::size_t kEntryWidth = 0, kEntryHeight = 1, kEntryBytes = 8, kEntryOffset = 12;
+
+// What the AND mask leaves of a picture: the fixture sets the bit where alpha < 128.
+std::vector<std::uint32_t> MaskedByAlpha(const std::vector<std::uint32_t>& argb) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t p : argb)
+    out.push_back((p & 0x00FFFFFF) | ((p >> 24) < 128 ? 0 : 0xFF000000u));
+  return out;
+}
+
+// A picture of `colours` colours in which about half the pixels are transparent.
+std::vector<std::uint32_t> FewColours(int width, int height, int colours) {
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int i = (x + 2 * y) % colours;
+      const std::uint32_t alpha = (x + y) % 2 ? 0x00 : 0xFF;
+      out.push_back((alpha << 24) | static_cast<std::uint32_t>(i * 0x10305 + 0x204080));
+    }
+  }
+  return out;
+}
+
+// The game's cursors and icon: one 32 x 32 32-bit entry, data 4,264 bytes at offset 22.
+TEST(ReadIconFile, GameStyleCursorAndIconHaveTheGameLayout) {
+  const std::vector<std::uint32_t> argb = fixtures::GradientArgb(32, 32);
+  for (bool cursor : {true, false}) {
+    SCOPED_TRACE(cursor ? "CUR" : "ICO");
+    const fixtures::IconEntry entry{.argb = argb, .hotspotX = 15, .hotspotY = 15};
+    const Bytes file = fixtures::EncodeIconFile({&entry, 1}, cursor);
+    ASSERT_EQ(file.size(), 4286u);
+    EXPECT_EQ(Le32(file, EntryField(0, kEntryBytes)), 4264u);
+    EXPECT_EQ(Le32(file, EntryField(0, kEntryOffset)), 22u);
+
+    std::optional<rt::IconFile> icon = rt::ReadIconFile(file);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->isCursor, cursor);
+    ASSERT_EQ(icon->images.size(), 1u);
+    const rt::IconImage& image = icon->images[0];
+    EXPECT_EQ(image.hotspotX, cursor ? 15 : 0);
+    EXPECT_EQ(image.hotspotY, cursor ? 15 : 0);
+    EXPECT_EQ(image.bitCount, 32);
+    EXPECT_TRUE(SamePixels(image.image, 32, 32, argb)) << "32-bit entries keep their alpha";
+
+    std::optional<rt::IconImage> best = rt::ReadBestIconImage(file);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->hotspotX, image.hotspotX);
+    EXPECT_TRUE(SamePixels(best->image, 32, 32, argb));
+  }
+}
+
+// Widths 5 and 19 leave padding in both the colour rows and the mask rows.
+TEST(ReadIconFile, EveryDepthTakesItsShapeFromTheAndMask) {
+  struct Case {
+    int bitCount;
+    int width, height;
+  };
+  for (const Case& c : {Case{24, 5, 3}, Case{8, 19, 2}, Case{4, 5, 3}, Case{1, 19, 4}}) {
+    SCOPED_TRACE(std::to_string(c.bitCount) + " bits");
+    const std::vector<std::uint32_t> argb =
+        FewColours(c.width, c.height, c.bitCount == 24 ? 15 : std::min(1 << c.bitCount, 15));
+    const fixtures::IconEntry entry{
+        .width = c.width, .height = c.height, .argb = argb, .bitCount = c.bitCount};
+    std::optional<rt::IconImage> icon =
+        rt::ReadBestIconImage(fixtures::EncodeIconFile({&entry, 1}, false));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->bitCount, c.bitCount);
+    EXPECT_TRUE(SamePixels(icon->image, c.width, c.height, MaskedByAlpha(argb)));
+  }
+}
+
+TEST(ReadIconFile, ThirtyTwoBitsWithAlphaZeroEverywhereUseTheMask) {
+  const std::vector<std::uint32_t> argb = fixtures::GradientArgb(9, 4);
+  const fixtures::IconEntry entry{.width = 9, .height = 4, .argb = argb, .zeroAlpha = true};
+  std::optional<rt::IconImage> icon =
+      rt::ReadBestIconImage(fixtures::EncodeIconFile({&entry, 1}, false));
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(SamePixels(icon->image, 9, 4, MaskedByAlpha(argb)));
+}
+
+// Writers that store alpha may leave the AND mask out; lower depths need it, whole.
+TEST(ReadIconFile, MissingMaskIsToleratedOnlyWithAlpha) {
+  const std::vector<std::uint32_t> argb = fixtures::GradientArgb(8, 8);
+  fixtures::IconEntry withAlpha{.width = 8, .height = 8, .argb = argb, .omitMask = true};
+  std::optional<rt::IconImage> icon =
+      rt::ReadBestIconImage(fixtures::EncodeIconFile({&withAlpha, 1}, false));
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(SamePixels(icon->image, 8, 8, argb));
+
+  fixtures::IconEntry zeroAlpha = withAlpha;
+  zeroAlpha.zeroAlpha = true;
+  EXPECT_FALSE(rt::ReadIconFile(fixtures::EncodeIconFile({&zeroAlpha, 1}, false)))
+      << "no alpha and no mask: nothing says which pixels show";
+  fixtures::IconEntry rgb = withAlpha;
+  rgb.bitCount = 24;
+  EXPECT_FALSE(rt::ReadIconFile(fixtures::EncodeIconFile({&rgb, 1}, false)));
+
+  // A 24-bit entry whose byte count ends one byte into the last mask row.
+  rgb.omitMask = false;
+  Bytes cut = fixtures::EncodeIconFile({&rgb, 1}, false);
+  ASSERT_TRUE(rt::ReadIconFile(cut));
+  PutLe32(cut, EntryField(0, kEntryBytes), Le32(cut, EntryField(0, kEntryBytes)) - 3);
+  EXPECT_FALSE(rt::ReadIconFile(cut)) << "a truncated mask on a 24-bit entry";
+}
+
+TEST(ReadIconFile, PngEntriesKeepTheirAlpha) {
+  const std::vector<std::uint32_t> argb = fixtures::GradientArgb(7, 6);
+  const fixtures::IconEntry rgba{.width = 7, .height = 6, .argb = argb, .png = true};
+  std::optional<rt::IconImage> icon =
+      rt::ReadBestIconImage(fixtures::EncodeIconFile({&rgba, 1}, true));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->bitCount, 32);
+  EXPECT_TRUE(SamePixels(icon->image, 7, 6, argb));
+
+  // Palette PNGs carry alpha in tRNS; it must survive as it is.
+  const std::vector<std::uint32_t> few = {0x00FF0000, 0x8000FF00, 0xFF0000FF,
+                                          0x00FF0000, 0xFF0000FF, 0x8000FF00};
+  const fixtures::IconEntry palette{
+      .width = 3, .height = 2, .argb = few, .png = true, .pngPalette = true};
+  icon = rt::ReadBestIconImage(fixtures::EncodeIconFile({&palette, 1}, false));
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(SamePixels(icon->image, 3, 2, few));
+
+  Bytes broken = fixtures::EncodeIconFile({&rgba, 1}, false);
+  broken[22 + 20] ^= 0xFF;  // inside IHDR: its checksum no longer matches
+  EXPECT_FALSE(rt::ReadIconFile(broken));
+}
+
+// Each entry is told apart by its hot spot: x = its index in the directory.
+TEST(PickIconImage, LargestAreaThenMostBitsThenFirst) {
+  struct Shape {
+    int width, height, bitCount;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Shape> entries;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"the largest area wins over more bits", {{16, 16, 32}, {32, 32, 8}, {24, 24, 32}}, 1},
+      {"of equal areas the most bits", {{32, 32, 4}, {32, 32, 32}, {32, 32, 24}}, 1},
+      {"equal area in another shape", {{64, 16, 8}, {32, 32, 24}}, 1},
+      {"of full ties the first", {{16, 16, 24}, {16, 16, 24}, {8, 8, 32}}, 0},
+      {"a single entry", {{4, 4, 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<fixtures::IconEntry> entries;
+    for (const Shape& s : c.entries) {
+      entries.push_back({.width = s.width,
+                         .height = s.height,
+                         .argb = FewColours(s.width, s.height, 2),
+                         .bitCount = s.bitCount,
+                         .hotspotX = static_cast<int>(entries.size())});
+    }
+    std::optional<rt::IconFile> file = rt::ReadIconFile(fixtures::EncodeIconFile(entries, true));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->images.size(), entries.size());
+    const rt::IconImage* best = rt::PickIconImage(*file);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->hotspotX, c.expected);
+  }
+  EXPECT_EQ(rt::PickIconImage(rt::IconFile{}), nullptr);
+}
+
+// The directory's width and height bytes are often wrong (and 256 is stored as 0); the DIB
+// header decides the size, also when the choice of entry depends on it.
+TEST(ReadIconFile, TheDibHeaderDecidesTheSize) {
+  std::vector<fixtures::IconEntry> entries = {
+      {.width = 48, .height = 48, .argb = fixtures::GradientArgb(48, 48), .hotspotX = 0},
+      {.width = 256, .height = 256, .argb = fixtures::GradientArgb(256, 256), .hotspotX = 1},
+  };
+  Bytes file = fixtures::EncodeIconFile(entries, true);
+  EXPECT_EQ(file[EntryField(1, kEntryWidth)], 0) << "256 is stored as 0";
+  file[EntryField(0, kEntryWidth)] = 255;  // the 48 x 48 entry claims to be larger
+  file[EntryField(0, kEntryHeight)] = 255;
+  std::optional<rt::IconImage> best = rt::ReadBestIconImage(file);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->hotspotX, 1);
+  EXPECT_TRUE(SamePixels(best->image, 256, 256, entries[1].argb));
+}
+
+TEST(ReadIconFile, BrokenEntriesAreLeftOut) {
+  std::vector<fixtures::IconEntry> entries = {
+      {.width = 4, .height = 4, .argb = fixtures::GradientArgb(4, 4), .hotspotX = 0},
+      {.width = 8, .height = 8, .argb = fixtures::GradientArgb(8, 8), .hotspotX = 1},
+      {.width = 2, .height = 2, .argb = fixtures::GradientArgb(2, 2), .hotspotX = 2},
+  };
+  Bytes file = fixtures::EncodeIconFile(entries, true);
+  PutLe32(file, EntryField(1, kEntryOffset), 0xFFFFFFF0);
+  std::optional<rt::IconFile> icon = rt::ReadIconFile(file);
+  ASSERT_TRUE(icon);
+  ASSERT_EQ(icon->images.size(), 2u);
+  EXPECT_EQ(icon->images[0].hotspotX, 0);
+  EXPECT_EQ(icon->images[1].hotspotX, 2);
+  EXPECT_EQ(rt::PickIconImage(*icon)->hotspotX, 0);
+}
+
+TEST(ReadIconFile, BrokenFilesGiveNothing) {
+  const fixtures::IconEntry entry{.width = 8, .height = 8, .argb = fixtures::GradientArgb(8, 8)};
+  const Bytes base = fixtures::EncodeIconFile({&entry, 1}, false);
+  ASSERT_TRUE(rt::ReadIconFile(base));
+  const std::size_t dib = 22;
+  struct Case {
+    const char* why;
+    std::function<void(Bytes&)> breakIt;
+  };
+  const std::vector<Case> cases = {
+      {"reserved not 0", [](Bytes& b) { PutLe16(b, 0, 1); }},
+      {"type 0", [](Bytes& b) { PutLe16(b, 2, 0); }},
+      {"type 3", [](Bytes& b) { PutLe16(b, 2, 3); }},
+      {"count 0", [](Bytes& b) { PutLe16(b, 4, 0); }},
+      {"count past the limit", [](Bytes& b) { PutLe16(b, 4, rt::kMaxIconEntries + 1); }},
+      {"count past the directory", [](Bytes& b) { PutLe16(b, 4, 200); }},
+      {"data offset past the end",
+       [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 100000); }},
+      {"data overlapping the end",
+       [](Bytes& b) {
+         PutLe32(b, EntryField(0, kEntryBytes), Le32(b, EntryField(0, kEntryBytes)) + 1);
+       }},
+      {"offset + size wraps", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0xFFFFFFFF); }},
+      {"data inside the directory", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 6); }},
+      {"data size 0", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0); }},
+      {"DIB width 0", [=](Bytes& b) { PutLe32(b, dib + 4, 0); }},
+      {"DIB height 1 (no picture row)", [=](Bytes& b) { PutLe32(b, dib + 8, 1); }},
+      {"DIB 100000 x 100000",
+       [=](Bytes& b) {
+         PutLe32(b, dib + 4, 100000);
+         PutLe32(b, dib + 8, 200000);
+       }},
+      {"DIB larger than its entry", [=](Bytes& b) { PutLe32(b, dib + 8, 64); }},
+      {"DIB header size 64", [=](Bytes& b) { PutLe32(b, dib, 64); }},
+      {"DIB planes 0", [=](Bytes& b) { PutLe16(b, dib + 12, 0); }},
+      {"DIB RLE8", [=](Bytes& b) { PutLe32(b, dib + 16, 1); }},
+      {"PNG signature, nothing after",
+       [=](Bytes& b) {
+         const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+         std::copy(std::begin(sig), std::end(sig), b.begin() + dib);
+       }},
+      {"directory only", [](Bytes& b) { b.resize(22); }},
+      {"header only", [](Bytes& b) { b.resize(6); }},
+  };
+  for (const Case& c : cases) {
+    Bytes file = base;
+    c.breakIt(file);
+    EXPECT_FALSE(rt::ReadIconFile(file)) << c.why;
+    EXPECT_FALSE(rt::ReadBestIconImage(file)) << c.why;
+  }
+  for (std::size_t n = 0; n < base.size(); ++n) {
+    EXPECT_FALSE(rt::ReadIconFile(std::span(base).first(n)))
+        << "cut to " << n << " of " << base.size();
+  }
+}
+
+}  // namespace

@@ -25,6 +25,33 @@ struct DibOptions {
   bool iconMask = false;
 };
 
+// The fixed fields of an info header, read without looking at the colour table or the rows.
+struct DibHeader {
+  std::uint32_t headerSize = 0;  // 12, 40, 52, 56, 108 or 124
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // as stored: negative = top row first; icons: colour + mask rows
+  int planes = 0;
+  int bitCount = 0;
+  std::uint32_t compression = 0;  // 0 BI_RGB, 3 BI_BITFIELDS, 6 BI_ALPHABITFIELDS (others refused)
+  std::uint32_t colorsUsed = 0;   // colour-table entries; 0 = the full table for 1, 4 and 8 bits
+};
+
+// The header's fields, or nothing when the header size is not one of the known ones or the
+// bytes end inside the header. The values themselves are not judged here.
+std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib);
+
+// The picture the DIB holds, top row first, 0xAARRGGBB with straight alpha; nothing when any
+// field is unsupported or out of limits.h, or when a table, the rows or (for lower-depth icons)
+// the AND mask do not fit in the given bytes. Nothing outside `dib` is ever read.
+//  - Palette depths: colorsUsed entries (0 = 2^bitCount); an index past the table gives black.
+//  - 16 and 32 bits: plain 5-5-5 and 8-8-8 or the header's bit-field masks; every mask must be
+//    one contiguous run of bits and is scaled exactly to 8 bits (v * 255 / max, rounded).
+//  - BMP alpha: only from an alpha mask (56-byte and larger headers, or BI_ALPHABITFIELDS),
+//    and a picture whose alpha is 0 everywhere counts as opaque; otherwise alpha is 255.
+//  - Icons (options.iconMask): 32-bit entries use their top byte as alpha unless it is 0
+//    everywhere; then, and for every other depth, the AND mask decides (set bit = alpha 0).
+//    A 32-bit entry with real alpha may lack its mask; any other entry without it fails.
+//  - RLE4, RLE8 and embedded JPEG/PNG compressions are refused.
 std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOptions& options);
 
 }  // namespace rt

@@ -1,8 +1,156 @@
-// PLACEHOLDER: being written.
 #include "runtime/image/icon_reader.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "runtime/image/dib.h"
+#include "runtime/image/le_bytes.h"
+#include "runtime/image/limits.h"
+
 namespace rt {
-bool LooksLikeIconFile(std::span<const std::uint8_t>) { return false; }
-std::optional<IconFile> ReadIconFile(std::span<const std::uint8_t>) { return std::nullopt; }
-const IconImage* PickIconImage(const IconFile&) { return nullptr; }
-std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t>) { return std::nullopt; }
+namespace {
+
+constexpr std::size_t kDirectoryHeaderSize = 6;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Owns what libpng's simplified reader allocates; png_image_free is safe to repeat.
+class PngImageReader {
+ public:
+  PngImageReader() { image_.version = PNG_IMAGE_VERSION; }
+  ~PngImageReader() { png_image_free(&image_); }
+  PngImageReader(const PngImageReader&) = delete;
+  PngImageReader& operator=(const PngImageReader&) = delete;
+
+  png_image& image() { return image_; }
+
+ private:
+  png_image image_{};
+};
+
+bool StartsWithPng(std::span<const std::uint8_t> data) {
+  return data.size() >= kPngSignature.size() &&
+         std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
+}
+
+// A PNG entry, alpha kept (tRNS included), straight alpha as the 8-bit simplified API gives it.
+std::optional<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
+  PngImageReader reader;
+  png_image& image = reader.image();
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
+  if (!PictureSizeAllowed(image.width, image.height)) return std::nullopt;
+  image.format = PNG_FORMAT_BGRA;
+  std::optional<std::size_t> rowBytes = CheckedMul(image.width, 4);
+  std::optional<std::size_t> total = rowBytes ? CheckedMul(*rowBytes, image.height) : std::nullopt;
+  if (!total) return std::nullopt;
+  Bitmap bitmap;
+  bitmap.width = static_cast<int>(image.width);
+  bitmap.height = static_cast<int>(image.height);
+  bitmap.pixels.resize(*total / 4);
+  // B, G, R, A bytes are 0xAARRGGBB words on a little-endian machine; elsewhere they are packed.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr))
+      return std::nullopt;
+  } else {
+    std::vector<std::uint8_t> bgra(*total);
+    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return std::nullopt;
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
+      const std::uint8_t* p = bgra.data() + i * 4;
+      bitmap.pixels[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
+                         (std::uint32_t{p[1]} << 8) | p[0];
+    }
+  }
+  return bitmap;
+}
+
+std::optional<IconImage> DecodeEntry(std::span<const std::uint8_t> file, std::size_t entryAt,
+                                     bool isCursor, std::size_t directoryEnd) {
+  const std::uint32_t size = LoadLe32(file, entryAt + 8);
+  const std::uint32_t offset = LoadLe32(file, entryAt + 12);
+  // The data must lie after the directory and end inside the file.
+  if (size == 0 || offset < directoryEnd || !RangeInside(offset, size, file.size())) {
+    return std::nullopt;
+  }
+  const std::span<const std::uint8_t> data = file.subspan(offset, size);
+
+  IconImage icon;
+  if (isCursor) {
+    icon.hotspotX = LoadLe16(file, entryAt + 4);
+    icon.hotspotY = LoadLe16(file, entryAt + 6);
+  }
+  if (StartsWithPng(data)) {
+    std::optional<Bitmap> bitmap = DecodePngEntry(data);
+    if (!bitmap) return std::nullopt;
+    icon.image = std::move(*bitmap);
+    icon.bitCount = 32;
+    return icon;
+  }
+  // The DIB header, not the directory entry, says how large the image is: writers often get the
+  // entry's width and height wrong (and 256 does not fit its byte), while the rows follow the
+  // header. The entry's byte count does matter: the DIB and its mask must fit inside it.
+  std::optional<DibHeader> header = ReadDibHeader(data);
+  if (!header) return std::nullopt;
+  DibOptions options;
+  options.iconMask = true;
+  std::optional<Bitmap> bitmap = DecodeDib(data, options);
+  if (!bitmap) return std::nullopt;
+  icon.image = std::move(*bitmap);
+  icon.bitCount = header->bitCount;
+  return icon;
+}
+
+}  // namespace
+
+bool LooksLikeIconFile(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+         bytes[3] == 0;
+}
+
+std::optional<IconFile> ReadIconFile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kDirectoryHeaderSize) return std::nullopt;
+  const std::uint16_t reserved = LoadLe16(bytes, 0);
+  const std::uint16_t type = LoadLe16(bytes, 2);
+  const std::uint16_t count = LoadLe16(bytes, 4);
+  if (reserved != 0 || (type != 1 && type != 2) || count == 0 || count > kMaxIconEntries) {
+    return std::nullopt;
+  }
+  const std::size_t directoryEnd = kDirectoryHeaderSize + std::size_t{count} * kEntrySize;
+  if (bytes.size() < directoryEnd) return std::nullopt;
+
+  IconFile file;
+  file.isCursor = type == 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entryAt = kDirectoryHeaderSize + i * kEntrySize;
+    if (std::optional<IconImage> icon = DecodeEntry(bytes, entryAt, file.isCursor, directoryEnd)) {
+      file.images.push_back(std::move(*icon));
+    }
+  }
+  if (file.images.empty()) return std::nullopt;
+  return file;
+}
+
+const IconImage* PickIconImage(const IconFile& file) {
+  const IconImage* best = nullptr;
+  std::int64_t bestArea = -1;
+  for (const IconImage& icon : file.images) {
+    const std::int64_t area = std::int64_t{icon.image.width} * icon.image.height;
+    if (area > bestArea || (area == bestArea && icon.bitCount > best->bitCount)) {
+      best = &icon;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes) {
+  std::optional<IconFile> file = ReadIconFile(bytes);
+  if (!file) return std::nullopt;
+  const IconImage* best = PickIconImage(*file);
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
 }  // namespace rt

@@ -6,6 +6,10 @@
 // height counts the colour rows and the AND mask together (dib.h). 32-bit entries use their
 // alpha bytes; when every alpha byte is 0, and for all lower depths, the AND mask decides
 // (set bit = transparent). PNG entries keep their own alpha, tRNS included.
+//
+// An entry's data must lie after the directory and inside the file, and its DIB (with the AND
+// mask it needs) inside the entry's byte count. The image's size is the DIB header's (or the
+// PNG's): the directory's width and height bytes are often wrong and do not count.
 #pragma once
 
 #include <cstdint>

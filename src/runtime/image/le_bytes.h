@@ -1,0 +1,40 @@
+// Little-endian fields of the DIB, BMP and icon headers, and overflow-checked offset sums.
+//
+// The readers take the whole span and an offset; callers check the range once before reading
+// a header, so these only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace rt {
+
+inline std::uint16_t LoadLe16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+inline std::uint32_t LoadLe32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+inline std::int32_t LoadLe32Signed(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int32_t>(LoadLe32(b, at));
+}
+
+// a + b, or nothing when the sum does not fit a size_t.
+constexpr std::optional<std::size_t> CheckedAdd(std::size_t a, std::size_t b) {
+  std::size_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
+  return r;
+}
+
+// True when `length` bytes starting at `offset` lie inside a block of `size` bytes.
+constexpr bool RangeInside(std::size_t offset, std::size_t length, std::size_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+}  // namespace rt

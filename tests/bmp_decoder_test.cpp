@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_compare.h"
+#include "support/pixel_compare.h"
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/picture_decoder.h"
 #include "support/dib_fixtures.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "bitmap_compare.h"
+#include "support/pixel_compare.h"
 #include "support/dib_fixtures.h"
 #include "support/patterns.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel_diff.h"
+#include "support/pixel_compare.h"
 #include "sprite/pixel.h"
 #include "sprite/sprite_picture.h"
 #include "support/patterns.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel_diff.h"
+#include "support/pixel_compare.h"
 #include "sprite/png_decoder.h"
 #include "sprite/sprite_picture.h"
 

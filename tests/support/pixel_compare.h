@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <span>
 
+#include "runtime/image/bitmap.h"
+
 namespace testing_support {
 
+// Success when both buffers hold the same pixels; rows are `width` pixels wide.
 inline ::testing::AssertionResult SamePixels(std::span<const std::uint32_t> expected,
                                              std::span<const std::uint32_t> actual, int width) {
   if (expected.size() != actual.size()) {
@@ -28,6 +31,16 @@ inline ::testing::AssertionResult SamePixels(std::span<const std::uint32_t> expe
                 expected[first], actual[first]);
   return ::testing::AssertionFailure()
          << differing << " of " << expected.size() << " pixels differ; " << line;
+}
+
+// Success when `actual` is width x height and holds exactly `expected`, row by row.
+inline ::testing::AssertionResult SamePixels(const rt::Bitmap& actual, int width, int height,
+                                             std::span<const std::uint32_t> expected) {
+  if (actual.width != width || actual.height != height) {
+    return ::testing::AssertionFailure() << "size " << actual.width << " x " << actual.height
+                                         << ", expected " << width << " x " << height;
+  }
+  return SamePixels(expected, actual.pixels, width);
 }
 
 }  // namespace testing_support

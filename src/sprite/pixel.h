@@ -25,6 +25,4 @@ constexpr std::uint32_t PixelToColor(std::uint32_t pixel) {
   return ((pixel & 0xFFu) << 16) | ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u);
 }
 
-constexpr std::uint32_t PixelT(std::uint32_t pixel) { return pixel >> 24; }
-
 }  // namespace sprite

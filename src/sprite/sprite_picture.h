@@ -86,7 +86,6 @@ class SpritePicture {
   // measures 0 wide, leaves the picture empty. Returns !empty().
   bool RenderText(std::string_view text, const rt::Font* font, std::uint32_t textColor);
 
-  bool operator==(const SpritePicture&) const = default;
 
  private:
   std::int32_t width_ = 0;

@@ -1,4 +1,4 @@
-// Little-endian fields of the DIB, BMP and icon headers, and overflow-checked offset sums.
+// Little-endian fields of the DIB, BMP and icon headers, and range checks of offsets.
 //
 // The readers take the whole span and an offset; callers check the range once before reading
 // a header, so these only read.
@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace rt {
@@ -23,13 +22,6 @@ inline std::uint32_t LoadLe32(std::span<const std::uint8_t> b, std::size_t at) {
 
 inline std::int32_t LoadLe32Signed(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::int32_t>(LoadLe32(b, at));
-}
-
-// a + b, or nothing when the sum does not fit a size_t.
-constexpr std::optional<std::size_t> CheckedAdd(std::size_t a, std::size_t b) {
-  std::size_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
-  return r;
 }
 
 // True when `length` bytes starting at `offset` lie inside a block of `size` bytes.

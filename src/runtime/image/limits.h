@@ -28,6 +28,13 @@ constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
+// a + b, or nothing when the sum does not fit a size_t.
+constexpr std::optional<std::size_t> CheckedAdd(std::size_t a, std::size_t b) {
+  std::size_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
+  return r;
+}
+
 // a * b, or nothing when the product does not fit a size_t.
 constexpr std::optional<std::size_t> CheckedMul(std::size_t a, std::size_t b) {
   std::size_t r = 0;

@@ -11,8 +11,13 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev fontconfig
   # a CJK-capable sans face for the game's Chinese texts, and a Latin one
   fonts-wqy-microhei fonts-dejavu-core
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  # the window, input, cursors and sound
+  libsdl2-dev libsdl2-mixer-dev
+  # vector drawing for the media generator
+  libcairo2-dev
+  # tests and benchmarks: a virtual X display with pointer control and read-back, and pixman
+  # as the benchmarks' reference compositor
+  libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libpixman-1-dev
 )
 
 missing=()

@@ -1,0 +1,130 @@
+// Backend: the one interface between the runtime and the machine it runs on.
+//
+// Everything above it (the window tree, controls, the game) runs unchanged on the SDL2 backend
+// (a real window, real input, SDL2_mixer sound) and on the headless backend (a virtual clock,
+// scripted input, a readable framebuffer, a recording sound output). The runtime composes
+// every top-level window into a framebuffer of its own and hands the backend the dirty
+// rectangles to show; the backend never draws.
+//
+// Threads: every call is made on the main thread except Wake, clock().Now() and sound(),
+// which any thread may use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "runtime/image/bitmap.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/geometry.h"
+#include "runtime/platform/sound_output.h"
+
+namespace rt {
+
+// A top-level window of the backend: the main window, or a message box. 0 names none.
+using WindowHandle = std::uint32_t;
+
+struct WindowSpec {
+  std::string title;  // UTF-8
+  Size clientSize;    // the drawable area; the framebuffer has exactly this size
+  // Where the outer top-left corner (frame included) should go, in screen pixels; may be
+  // negative. Absent: the backend centres the window on the primary display.
+  std::optional<Point> outerPosition;
+  bool resizable = false;
+  bool minimizeButton = true;
+  bool maximizeButton = false;
+  WindowHandle owner = 0;  // a modal box names the window it belongs to
+};
+
+enum class StandardCursor : std::uint8_t { Arrow, Hand };
+
+// A cursor made from a cursor file: the decoded image (straight alpha) and its hot spot.
+struct CursorImage {
+  Bitmap image;
+  Point hotspot;
+};
+
+// What the pointer should look like. With an image the image is shown, else the standard
+// cursor. Backends may cache by the image's address: a shape's image never changes.
+struct CursorShape {
+  StandardCursor standard = StandardCursor::Arrow;
+  std::shared_ptr<const CursorImage> image;
+  bool operator==(const CursorShape&) const = default;
+};
+
+enum class MouseButton : std::uint8_t { Left, Right, Middle };
+
+enum class Key : std::uint8_t { Other, Escape, Return, Space, Tab, F1, F4 };
+
+// Modifier bits of key and mouse events.
+inline constexpr std::uint32_t kModCtrl = 1, kModShift = 2, kModAlt = 4;
+
+enum class InputKind : std::uint8_t {
+  MouseMove,       // position, buttons held
+  ButtonDown,      // position, button
+  ButtonUp,        // position, button
+  PointerLeft,     // the pointer left the window
+  KeyDown,         // key, code, modifiers
+  KeyUp,
+  CloseRequested,  // close button, Alt+F4 or the window manager's close
+  Exposed,         // the window's content was lost and must be presented whole again
+  FocusGained,
+  FocusLost,
+};
+
+struct InputEvent {
+  InputKind kind = InputKind::MouseMove;
+  WindowHandle window = 0;
+  std::uint32_t tick = 0;  // clock() time at which it happened
+  Point position;          // client pixels of the window, at the moment it happened
+  MouseButton button = MouseButton::Left;
+  std::uint32_t buttonsHeld = 0;  // bit 1 << MouseButton of every button held
+  Key key = Key::Other;
+  std::uint32_t code = 0;  // the backend's own key code, for keys that are Other
+  std::uint32_t modifiers = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual Clock& clock() = 0;
+  virtual SoundOutput& sound() = 0;
+
+  // Size of the primary display, in pixels.
+  virtual Size ScreenSize() = 0;
+
+  // Opens a window (hidden until ShowWindow); 0 when it cannot be made.
+  virtual WindowHandle CreateWindow(const WindowSpec& spec) = 0;
+  virtual void ShowWindow(WindowHandle window) = 0;
+  virtual void DestroyWindow(WindowHandle window) = 0;
+  // The window's icon: large and small, from one image (straight alpha).
+  virtual void SetWindowIcon(WindowHandle window, const Bitmap& icon) = 0;
+  // Where the window's outer top-left corner is now, in screen pixels.
+  virtual Point WindowPosition(WindowHandle window) = 0;
+
+  // Shows the given parts of the window's framebuffer: pixels is clientSize.width x
+  // clientSize.height values 0x00RRGGBB (the top byte is ignored), rows top first.
+  virtual void Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+                       std::span<const Rect> dirty) = 0;
+
+  // The pointer's shape while it is over the window.
+  virtual void SetCursor(WindowHandle window, const CursorShape& shape) = 0;
+  // The window under the pointer now and the pointer's client position in it; window 0 when
+  // the pointer is over none of this program's windows.
+  struct PointerState {
+    WindowHandle window = 0;
+    Point position;
+  };
+  virtual PointerState QueryPointer() = 0;
+
+  // Waits for the next input event until the deadline (a clock() tick), or without limit.
+  // Returns nothing when the deadline came, or when Wake was called. Main thread only.
+  virtual std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) = 0;
+  // Makes a WaitEvent in progress (or the next one) return at once. Any thread.
+  virtual void Wake() = 0;
+};
+
+}  // namespace rt

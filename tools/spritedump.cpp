@@ -1,13 +1,18 @@
 // spritedump: decodes a picture file exactly as the sprite engine does and shows what came out.
 //
-//   spritedump [--key RRGGBB | --auto-key] FILE [OUTDIR]
+//   spritedump [--key RRGGBB | --auto-key] [--flip N] [--angle D] [--zoom X[,Y]]
+//              [--trend RRGGBB:DEPTH] [--light P] FILE [OUTDIR]
 //
 // Prints the format the first bytes name, the picture's size, its frame count and each frame's
 // delay and colour key, then writes every frame as OUTDIR/<name>-<index>.png (the current folder
-// when OUTDIR is left out), transparency turned back into alpha. Exit status: 0 when the file
-// decoded, 1 when it decoded to an empty picture, 2 for a usage or file error.
+// when OUTDIR is left out), transparency turned back into alpha. The transform options show what
+// an object will look like: they are applied in the animation box's order (flip, rotation, zoom,
+// trend colour, light) before the size is printed and the frames are written. Exit status: 0 when
+// the file decoded, 1 when it decoded (or was transformed) to an empty picture, 2 for a usage or
+// file error.
 #include <png.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/image/bmp_decoder.h"
@@ -26,17 +32,33 @@
 #include "sprite/gif_decoder.h"
 #include "sprite/png_decoder.h"
 #include "sprite/sprite_picture.h"
+#include "sprite/transforms.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: spritedump [--key RRGGBB | --auto-key] FILE [OUTDIR]\n"
-    "  --key RRGGBB  colour key for every frame (hex red, green, blue)\n"
-    "  --auto-key    each frame's key is the colour of its top-left pixel\n";
+    "usage: spritedump [--key RRGGBB | --auto-key] [--flip N] [--angle D] [--zoom X[,Y]]\n"
+    "                  [--trend RRGGBB:DEPTH] [--light P] FILE [OUTDIR]\n"
+    "  --key RRGGBB          colour key for every frame (hex red, green, blue)\n"
+    "  --auto-key            each frame's key is the colour of its top-left pixel\n"
+    "  --flip N              mirror: 1 left-right, 2 upside down, 3 both\n"
+    "  --angle D             turn clockwise by D whole degrees\n"
+    "  --zoom X[,Y]          scale by X (and Y) per mille; Y defaults to X\n"
+    "  --trend RRGGBB:DEPTH  move every colour towards RRGGBB by DEPTH percent\n"
+    "  --light P             brighten (P > 0) or darken (P < 0) by P percent\n"
+    "The transforms run in this order: flip, angle, zoom, trend, light.\n";
 
 struct Options {
   std::uint32_t keyColor = sprite::kNoColorKey;
   bool autoKey = false;
+  int flip = 0;
+  int angle = 0;
+  int zoomX = 1000;
+  int zoomY = 1000;
+  std::uint32_t trendColor = 0xFFFFFF;
+  int trendDepth = 0;
+  int light = 0;
+  bool transformed = false;  // any transform option given
   std::string file;
   std::string outDir = ".";
 };
@@ -51,6 +73,46 @@ std::optional<std::uint32_t> ParseRgb(std::string_view text) {
   return static_cast<std::uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
+// A whole decimal integer, sign allowed.
+std::optional<int> ParseInt(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+// "X" or "X,Y" per mille.
+bool ParseZoom(std::string_view text, Options& o) {
+  const std::size_t comma = text.find(',');
+  const auto x = ParseInt(text.substr(0, comma));
+  const auto y = comma == std::string_view::npos ? x : ParseInt(text.substr(comma + 1));
+  if (!x || !y) return false;
+  o.zoomX = *x;
+  o.zoomY = *y;
+  return true;
+}
+
+// "RRGGBB:DEPTH".
+bool ParseTrend(std::string_view text, Options& o) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto color = ParseRgb(text.substr(0, colon));
+  const auto depth = ParseInt(text.substr(colon + 1));
+  if (!color || !depth) return false;
+  o.trendColor = *color;
+  o.trendDepth = *depth;
+  return true;
+}
+
+// The option's value as an int, or nothing (with i left on the option) when it is missing or bad.
+std::optional<int> IntValue(int argc, char** argv, int& i) {
+  if (i + 1 >= argc) return std::nullopt;
+  const auto value = ParseInt(argv[i + 1]);
+  if (value) ++i;
+  return value;
+}
+
 std::optional<Options> ParseArgs(int argc, char** argv) {
   Options o;
   std::vector<std::string> positional;
@@ -62,6 +124,17 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       const auto key = ParseRgb(argv[++i]);
       if (!key) return std::nullopt;
       o.keyColor = *key;
+    } else if (arg == "--flip" || arg == "--angle" || arg == "--light") {
+      const auto value = IntValue(argc, argv, i);
+      if (!value) return std::nullopt;
+      (arg == "--flip" ? o.flip : arg == "--angle" ? o.angle : o.light) = *value;
+      o.transformed = true;
+    } else if (arg == "--zoom" && i + 1 < argc) {
+      if (!ParseZoom(argv[++i], o)) return std::nullopt;
+      o.transformed = true;
+    } else if (arg == "--trend" && i + 1 < argc) {
+      if (!ParseTrend(argv[++i], o)) return std::nullopt;
+      o.transformed = true;
     } else if (arg.starts_with("--")) {
       return std::nullopt;
     } else {
@@ -111,6 +184,22 @@ bool WriteFramePng(const std::filesystem::path& path, const sprite::SpritePictur
   return ok;
 }
 
+// The animation box's order: flip, rotation (replacing the picture), zoom, trend, light.
+void ApplyTransforms(const Options& o, sprite::SpritePicture& picture) {
+  sprite::Flip(picture, o.flip);
+  if (o.angle != 0) {
+    std::optional<sprite::SpritePicture> turned = sprite::Rotated(picture, o.angle);
+    if (turned) {
+      picture = std::move(*turned);
+    } else {
+      picture.Clear();
+    }
+  }
+  sprite::Zoom(picture, o.zoomX, o.zoomY);
+  sprite::ApplyTrendColor(picture, o.trendColor, o.trendDepth);
+  sprite::ApplyLight(picture, o.light);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +223,13 @@ int main(int argc, char** argv) {
 
   std::printf("file:   %s (%zu bytes)\n", options->file.c_str(), bytes.size());
   std::printf("format: %s\n", FormatName(bytes));
+  if (options->transformed && !picture.empty()) {
+    std::printf("decoded: %d x %d\n", picture.width(), picture.height());
+    std::printf("transforms: flip %d, angle %d, zoom %d,%d, trend %s:%d, light %d\n",
+                options->flip, options->angle, options->zoomX, options->zoomY,
+                KeyText(options->trendColor).c_str(), options->trendDepth, options->light);
+    ApplyTransforms(*options, picture);
+  }
   if (picture.empty()) {
     std::printf("result: empty picture\n");
     return 1;

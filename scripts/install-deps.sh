@@ -17,7 +17,7 @@ packages=(
   libcairo2-dev
   # tests and benchmarks: a virtual X display with pointer control and read-back, and pixman
   # as the benchmarks' reference compositor
-  libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libpixman-1-dev
+  libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxfixes-dev libpixman-1-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the unit tests and corpus replays in a release build and
-# again under ASan+UBSan, then a short libFuzzer run of every fuzz target on its seed corpus.
+# again under ASan+UBSan, the threaded runtime tests under TSan, then a short libFuzzer run of
+# every fuzz target on its seed corpus.
 # Installs missing Debian packages first (as root; otherwise says which to install).
 #   FUZZ_SECONDS   seconds per fuzz target (default 30)
 #   JOBS           parallel build jobs (default: the number of cores)
@@ -39,8 +40,31 @@ run_ctest() {
   rm -f "$log"
 }
 
+# run_gtest PRESET TARGET: builds one test executable of the preset and runs all of its tests.
+run_gtest() {
+  local preset=$1 target=$2 log binary
+  stage "build: $preset $target"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs" --target "$target"; }; then
+    failed=$((failed + 1)); failures+=("build $preset $target"); return
+  fi
+  stage "tests: $preset $target"
+  binary=$(find "build/$preset" -type f -name "$target" -perm -u+x | head -n 1)
+  log=$(mktemp)
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} "$binary" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]} ok bad
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -n 1)
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${ok:-0})); failed=$((failed + ${bad:-0}))
+  if [ -z "$ok" ] || [ -n "$bad" ] || [ "$status" -ne 0 ]; then
+    [ -n "$bad" ] || failed=$((failed + 1))
+    failures+=("$preset $target")
+  fi
+  rm -f "$log"
+}
+
 run_ctest release
 run_ctest asan
+run_gtest tsan runtime_test
 
 stage "fuzz smoke runs (${fuzz_seconds}s each)"
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then

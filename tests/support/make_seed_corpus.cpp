@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpora: small valid files of every format and variant the readers
 // know, made by the test fixtures.
-//   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*
+//   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*, DIR/wav_reader/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
+#include "support/wav_fixtures.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -122,6 +123,27 @@ int main(int argc, char** argv) {
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     picture(entry.path().filename().string(), bytes);
   }
+  // WAV files: the game's layout in every accepted format, odd padding, extensible, cut data.
+  const fs::path sounds = root / "wav_reader";
+  fs::create_directories(sounds);
+  const Bytes samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  for (int channels : {1, 2})
+    for (int bits : {8, 16})
+      Write(sounds / ("pcm" + std::to_string(channels) + "ch" + std::to_string(bits) + ".wav"),
+            fixtures::EncodeWav(channels, 22050, bits, samples));
+  Write(sounds / "odd-chunks.wav",
+        fixtures::EncodeWavChunks({{"junk", {1, 2, 3}}, {"fmt ", fixtures::FmtBody(1, 2, 44100, 16)},
+                                   {"data", samples}}));
+  {
+    Bytes fmt = fixtures::FmtBody(0xFFFE, 2, 48000, 16);
+    const Bytes extension = {22, 0, 16, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0,
+                             0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    fmt.insert(fmt.end(), extension.begin(), extension.end());
+    Write(sounds / "extensible.wav", fixtures::EncodeWavChunks({{"fmt ", fmt}, {"data", samples}}));
+  }
+  Write(sounds / "cut-data.wav",
+        fixtures::EncodeWavChunks({{"fmt ", fixtures::FmtBody(1, 1, 8000, 8)}, {"data", samples, 4000u}}));
+
   std::printf("seed corpus written to %s\n", root.c_str());
   return 0;
 }

@@ -36,6 +36,10 @@ struct WindowSpec {
   bool minimizeButton = true;
   bool maximizeButton = false;
   WindowHandle owner = 0;  // a modal box names the window it belongs to
+  // Set for the runtime's message box: the text it shows. A backend may ignore it (the window
+  // is drawn by the runtime like any other); the headless backend records it and answers the
+  // box by script.
+  std::optional<std::string> messageBoxText;
 };
 
 enum class StandardCursor : std::uint8_t { Arrow, Hand };

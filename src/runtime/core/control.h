@@ -1,0 +1,181 @@
+// Control: the base of every control in a window, and the services the platform offers it.
+//
+// A control is a rectangle of its window with a place in the window's z-order, a visible and an
+// enabled state and the eight common properties; the platform paints it, feeds it mouse, key and
+// timer callbacks and routes its events. Everything here runs on the main thread.
+//
+// Writing a control type: derive from Control, take a ControlInit in the constructor and pass it
+// on, override the requests (own properties from own index 0 = property 8) and the callbacks you
+// need, and register a ControlType whose factory makes it (units.h). Painting: call Invalidate
+// when something changed; Paint is then called (later, or at once with UpdateNow) with a clip
+// rectangle to draw into the window's framebuffer. A control may destroy itself only through
+// Runtime::DestroyControl or its window's close; after a RaiseEvent that returned false it must
+// return at once without touching its members.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "runtime/core/events.h"
+#include "runtime/core/property_value.h"
+#include "runtime/core/units.h"
+#include "runtime/platform/backend.h"
+#include "runtime/platform/geometry.h"
+#include "runtime/text/font.h"
+
+namespace rt {
+
+class Runtime;
+class Window;
+
+// Where and what to paint. Coordinates in `clip` are window client pixels; Local* give the
+// control's own coordinates (its top-left = 0, 0).
+struct PaintContext {
+  std::uint32_t* pixels = nullptr;  // the window framebuffer, 0x00RRGGBB, top row first
+  int stride = 0;                   // pixels per framebuffer row
+  Point origin;                     // the control's top-left in the framebuffer
+  Rect clip;                        // the pixels to paint now; inside the control and the window
+
+  Rect LocalClip() const {
+    return {clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
+            clip.bottom - origin.y};
+  }
+  // The pixel at the control's (x, y); (x, y) must lie inside LocalClip().
+  std::uint32_t* At(int x, int y) const {
+    return pixels + static_cast<std::ptrdiff_t>(origin.y + y) * stride + (origin.x + x);
+  }
+  // A surface of exactly the clip rectangle (text drawing stays inside it). Something drawn at
+  // the control's (x, y) goes to (x - LocalClip().left, y - LocalClip().top) of this surface.
+  Surface32 ClipSurface() const {
+    return {pixels + static_cast<std::ptrdiff_t>(clip.top) * stride + clip.left, clip.width(),
+            clip.height(), stride};
+  }
+};
+
+enum class MouseKind : std::uint8_t {
+  Move,
+  ButtonDown,
+  ButtonUp,
+  DoubleClick,  // a second press soon and near the first; only for WantsDoubleClicks controls
+  Leave,        // the pointer has left the control (moved onto another, or off the window)
+};
+
+struct MouseEvent {
+  MouseKind kind = MouseKind::Move;
+  MouseButton button = MouseButton::Left;  // for ButtonDown, ButtonUp, DoubleClick
+  Point position;                          // control pixels, at the moment it happened
+  std::uint32_t buttonsHeld = 0;           // bit 1 << MouseButton of each held button
+  std::uint32_t modifiers = 0;             // kModCtrl, kModShift, kModAlt
+  std::uint32_t tick = 0;
+};
+
+struct KeyEvent {
+  bool down = true;
+  Key key = Key::Other;
+  std::uint32_t code = 0;
+  std::uint32_t modifiers = 0;
+  std::uint32_t tick = 0;
+};
+
+class Control {
+ public:
+  explicit Control(const ControlInit& init);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // --- Identity and common state -------------------------------------------------------------
+  UnitRef unit() const { return unit_; }
+  Window& window() const { return *window_; }
+  Runtime& runtime() const;
+  // Window client pixels.
+  Rect bounds() const { return bounds_; }
+  bool visible() const { return visible_; }
+  bool enabled() const { return enabled_; }
+  bool designMode() const { return designMode_; }
+  const std::string& tag() const { return tag_; }
+  const PropertyValue& mousePointer() const { return mousePointer_; }
+  // False once the control has been destroyed (its memory may still be valid for a while).
+  bool alive() const { return *alive_; }
+  // A token that tells, later, whether this control still exists.
+  class AliveToken {
+   public:
+    AliveToken() = default;
+    bool alive() const { return flag_ && *flag_; }
+
+   private:
+    friend class Control;
+    explicit AliveToken(std::shared_ptr<const bool> flag) : flag_(std::move(flag)) {}
+    std::shared_ptr<const bool> flag_;
+  };
+  AliveToken aliveToken() const { return AliveToken(alive_); }
+
+  // --- Requests (numbers in units.h) ---------------------------------------------------------
+  // 2: whether a designer may change the own property now.
+  virtual bool PropertyEnabled(int ownIndex) const;
+  // 3: a design-time editor for custom data; true when new data was chosen.
+  virtual bool EditCustomData();
+  // 4: an own property was written (clamp, store, apply).
+  virtual void SetOwnProperty(int ownIndex, const PropertyValue& value);
+  // 5: the stored form of the own properties.
+  virtual Bytes AllData() const;
+  // 6: an own property's value; nothing for an index the type does not have.
+  virtual std::optional<PropertyValue> GetOwnProperty(int ownIndex) const;
+
+  // --- Callbacks -----------------------------------------------------------------------------
+  // Draws the control's part of ctx.clip. The pixels below it (window background and lower
+  // controls) are already painted, so a transparent control draws only its own marks.
+  virtual void Paint(const PaintContext& ctx);
+  // Whether mouse input at a control point is for this control; false lets it fall through to
+  // the control below. The default takes every point of a visible, enabled control.
+  virtual bool TakesMouse(Point local) const;
+  // Whether a fast second press arrives as MouseKind::DoubleClick (else as ButtonDown).
+  virtual bool WantsDoubleClicks() const;
+  virtual void OnMouse(const MouseEvent& event);
+  // Keys while the control has the window's focus.
+  virtual void OnKey(const KeyEvent& event);
+  virtual void OnTimer(int timerId);
+  // A common property (0 to 7) has been written and applied by the platform.
+  virtual void OnCommonPropertyChanged(int index);
+  // Called once when the control is being destroyed, before it leaves its window.
+  virtual void OnDestroy();
+
+  // --- Services ------------------------------------------------------------------------------
+  // Marks the whole control, or a part (control pixels), to be painted.
+  void Invalidate();
+  void Invalidate(const Rect& local);
+  // Paints and presents every invalid area of the window now.
+  void UpdateNow();
+  // Starts (or restarts) timer `id` with the period in ms (served on the 64 Hz beat, timers.h).
+  void SetTimer(int id, std::uint32_t periodMs);
+  void KillTimer(int id);
+  // Mouse capture: every mouse event of the window goes to this control until released.
+  void SetCapture();
+  void ReleaseCapture();
+  bool HasCapture() const;
+  // Keyboard focus of the window.
+  void TakeFocus();
+  // Raises the event with this control's window id and unit id; returns whether the control
+  // still exists afterwards. The record form lets the caller read a handler's return value.
+  bool RaiseEvent(std::int32_t eventIndex, std::initializer_list<std::int32_t> args = {});
+  bool RaiseEvent(EventRecord& record);
+
+ private:
+  friend class Window;
+  friend class Runtime;
+  Window* window_;
+  UnitRef unit_;
+  Rect bounds_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool designMode_ = false;
+  std::string tag_;
+  PropertyValue mousePointer_;
+  CursorShape cursor_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace rt

@@ -1,0 +1,257 @@
+// The runtime's units, windows, event routing, property writes and simple commands.
+#include "runtime/core/runtime.h"
+
+#include <algorithm>
+
+#include "runtime/core/cursors.h"
+#include "runtime/core/random.h"
+#include "runtime/image/icon_reader.h"
+
+namespace rt {
+
+Runtime::Runtime(Backend& backend)
+    : backend_(backend), mainThread_(std::this_thread::get_id()), beatOrigin_(backend.clock().Now()) {
+  virtualTime_ = dynamic_cast<VirtualTimeBackend*>(&backend);
+  if (virtualTime_ != nullptr) virtualTime_->AttachWorkers(this);
+}
+
+Window* Runtime::LoadWindow(const WindowDescription& d) {
+  WindowSpec spec;
+  spec.title = d.title;
+  spec.clientSize = d.clientSize;
+  if (d.outerPosition) {
+    spec.outerPosition = d.outerPosition;
+  } else {
+    Size screen = backend_.ScreenSize();
+    // Integer division truncates toward zero, also for a screen smaller than the window.
+    spec.outerPosition = Point{(screen.width - d.outerSize.width) / 2,
+                               (screen.height - d.outerSize.height) / 2};
+  }
+  WindowHandle handle = backend_.CreateWindow(spec);
+  if (handle == 0) return nullptr;
+
+  std::unique_ptr<Window> owned(new Window(*this, d.windowId, handle, d.clientSize));
+  Window* w = owned.get();
+  w->escCloses_ = d.escCloses;
+  w->background_ = d.backgroundColor.value_or(kButtonFaceColor) & 0x00FFFFFFu;
+  if (!d.icon.empty()) {
+    if (std::optional<IconImage> icon = ReadBestIconImage(d.icon)) {
+      backend_.SetWindowIcon(handle, icon->image);
+    }
+  }
+  windows_.push_back(std::move(owned));
+  if (!d.music.empty() && (d.musicPlayCount == 0 || d.musicPlayCount == 1)) {
+    backend_.sound().Play(d.music, d.musicPlayCount == 0);
+  }
+
+  auto fail = [&]() -> Window* {
+    backend_.sound().StopAll();
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [w](const auto& p) { return p.get() == w; });
+    std::unique_ptr<Window> doomed = std::move(*it);
+    windows_.erase(it);
+    doomed.reset();  // no callback of it can be running: free at once
+    backend_.DestroyWindow(handle);
+    return nullptr;
+  };
+  for (const ControlDescription& cd : d.controls) {
+    const ControlType* type = types_.Find(cd.typeName);
+    if (type == nullptr || !type->create) return fail();
+    ControlInit init{w, UnitRef{d.windowId, cd.controlId}, cd.bounds, cd.storedData, false};
+    std::unique_ptr<Control> c = type->create(init);
+    if (!c) return fail();
+    c->visible_ = cd.visible;
+    c->enabled_ = !cd.disabled;
+    c->tag_ = cd.tag;
+    c->mousePointer_ = cd.mousePointer;
+    c->cursor_ = CursorFromPointerValue(cd.mousePointer);
+    w->AddControl(std::move(c));
+  }
+  w->ApplyStacking(d.stacking);
+  std::erase_if(bindings_, [&](const auto& kv) { return kv.first.first == d.windowId; });
+  for (const EventBinding& b : d.bindings) {
+    if (b.handler) bindings_[{d.windowId, b.unitId}][b.eventIndex] = b.handler;
+  }
+  backend_.ShowWindow(handle);
+  w->Invalidate(Rect{0, 0, d.clientSize.width, d.clientSize.height});
+
+  EventRecord created = EventRecord::Make(d.windowId, 0, kWindowCreatedEvent);
+  RouteEvent(created);
+  return w->closing() ? nullptr : w;
+}
+
+Window* Runtime::FindWindow(std::uint32_t windowId) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if ((*it)->windowId() == windowId && !(*it)->closing()) return it->get();
+  }
+  return nullptr;
+}
+
+std::vector<Window*> Runtime::windows() const {
+  std::vector<Window*> out;
+  for (const auto& w : windows_) out.push_back(w.get());
+  return out;
+}
+
+Window* Runtime::WindowByHandle(WindowHandle handle) const {
+  for (const auto& w : windows_) {
+    if (w->handle() == handle) return w.get();
+  }
+  return nullptr;
+}
+
+Control* Runtime::FindControl(UnitRef unit) const {
+  if (unit.control == 0) return nullptr;
+  for (const auto& w : windows_) {
+    if (w->windowId() != unit.window || w->closing()) continue;
+    if (Control* c = w->FindControl(unit.control)) return c;
+  }
+  return nullptr;
+}
+
+void Runtime::DestroyControl(UnitRef unit) {
+  if (Control* c = FindControl(unit)) c->window().DestroyControl(c);
+}
+
+void Runtime::Bind(std::uint32_t windowId, EventBinding binding) {
+  if (binding.handler) {
+    bindings_[{windowId, binding.unitId}][binding.eventIndex] = std::move(binding.handler);
+  }
+}
+
+bool Runtime::RouteEvent(EventRecord& record) {
+  auto unit = bindings_.find({record.windowId, record.unitId});
+  if (unit == bindings_.end()) return false;
+  auto it = unit->second.find(record.eventIndex);
+  if (it == unit->second.end()) return false;
+  EventHandler handler = it->second;  // a copy: the handler may rebind or unload its window
+  handler(record);
+  return true;
+}
+
+void Runtime::RemoveWindow(Window* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [window](const auto& p) { return p.get() == window; });
+  if (it == windows_.end()) return;
+  std::unique_ptr<Window> owned = std::move(*it);
+  windows_.erase(it);
+  std::erase(modal_, window);
+  backend_.DestroyWindow(owned->handle());
+  bool idStillUsed = std::any_of(windows_.begin(), windows_.end(), [&](const auto& p) {
+    return p->windowId() == owned->windowId();
+  });
+  if (!idStillUsed && owned->windowId() != 0) {
+    std::erase_if(bindings_, [&](const auto& kv) { return kv.first.first == owned->windowId(); });
+  }
+  deadWindows_.push_back(std::move(owned));  // freed once no caller can be inside it
+}
+
+void Runtime::CollectGarbage() {
+  deadControls_.clear();
+  deadWindows_.clear();
+}
+
+void Runtime::SetProperty(UnitRef unit, int index, const PropertyValue& value) {
+  if (IsMainThread()) {
+    SetPropertyOnMain(unit, index, value);
+    return;
+  }
+  RunOnMainThread([this, unit, index, value] { SetPropertyOnMain(unit, index, value); });
+}
+
+void Runtime::SetPropertyOnMain(UnitRef unit, int index, const PropertyValue& value) {
+  Control* c = FindControl(unit);
+  if (c == nullptr || index < 0) return;
+  if (index >= kFirstOwnProperty) {
+    c->SetOwnProperty(index - kFirstOwnProperty, value);
+    return;
+  }
+  Window& w = c->window();
+  switch (index) {
+    case kPropLeft:
+    case kPropTop:
+    case kPropWidth:
+    case kPropHeight: {
+      Rect old = c->bounds_;
+      std::int32_t v = value.AsInt();
+      Rect r = old;
+      if (index == kPropLeft) r = Rect::FromSize(v, old.top, old.width(), old.height());
+      if (index == kPropTop) r = Rect::FromSize(old.left, v, old.width(), old.height());
+      if (index == kPropWidth) r.right = r.left + std::max(v, 0);
+      if (index == kPropHeight) r.bottom = r.top + std::max(v, 0);
+      c->bounds_ = r;
+      if (c->visible_) {
+        w.Invalidate(old);
+        w.Invalidate(r);
+      }
+      break;
+    }
+    case kPropTag:
+      c->tag_ = value.kind() == PropertyValue::Kind::Integer
+                    ? std::string()
+                    : std::string(value.AsBytes().begin(), value.AsBytes().end());
+      break;
+    case kPropVisible: {
+      bool v = value.AsInt() != 0;
+      if (v == c->visible_) break;
+      c->visible_ = v;
+      if (!v && w.capture_ == c) w.capture_ = nullptr;
+      w.Invalidate(c->bounds_);
+      break;
+    }
+    case kPropDisable:
+      c->enabled_ = value.AsInt() == 0;
+      if (!c->enabled_ && w.capture_ == c) w.capture_ = nullptr;
+      break;
+    case kPropMousePointer:
+      c->mousePointer_ = value;
+      c->cursor_ = CursorFromPointerValue(value);
+      w.ControlPointerChanged(c);
+      break;
+    default:
+      break;
+  }
+  if (c->alive()) c->OnCommonPropertyChanged(index);
+}
+
+std::optional<PropertyValue> Runtime::GetProperty(UnitRef unit, int index) const {
+  const Control* c = FindControl(unit);
+  if (c == nullptr || index < 0) return std::nullopt;
+  const Rect& b = c->bounds_;
+  switch (index) {
+    case kPropLeft: return PropertyValue::Int(b.left);
+    case kPropTop: return PropertyValue::Int(b.top);
+    case kPropWidth: return PropertyValue::Int(b.width());
+    case kPropHeight: return PropertyValue::Int(b.height());
+    case kPropTag: return PropertyValue::Text(c->tag_);
+    case kPropVisible: return PropertyValue::Int(c->visible_ ? 1 : 0);
+    case kPropDisable: return PropertyValue::Int(c->enabled_ ? 0 : 1);
+    case kPropMousePointer: return c->mousePointer_;
+    default: return c->GetOwnProperty(index - kFirstOwnProperty);
+  }
+}
+
+Runtime::PointerTarget Runtime::UnderPointer() const {
+  Backend::PointerState ps = backend_.QueryPointer();
+  PointerTarget t;
+  t.window = WindowByHandle(ps.window);
+  t.position = ps.position;
+  if (t.window != nullptr && !t.window->closing()) t.control = t.window->ControlAt(ps.position);
+  return t;
+}
+
+void Runtime::SeedRandom() { SeedRandomFromTick(Now()); }
+
+void Runtime::PlaySoundBytes(std::span<const std::uint8_t> wav, bool loop) {
+  backend_.sound().Play(wav, loop);
+}
+
+int Runtime::ShowMessageBox(std::string_view text, int /*buttons: only OK is offered*/) {
+  if (IsMainThread()) return RunMessageBox(text);
+  auto answer = std::make_shared<int>(0);
+  std::string copy(text);
+  RunOnMainThread([this, answer, copy] { *answer = RunMessageBox(copy); });
+  return *answer;
+}
+
+}  // namespace rt

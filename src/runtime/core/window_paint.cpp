@@ -1,0 +1,74 @@
+// The window's invalid areas, its composition into the framebuffer and its presenting.
+#include <algorithm>
+
+#include "runtime/core/runtime.h"
+#include "runtime/core/window.h"
+
+namespace rt {
+namespace {
+
+// Past this many separate areas the window paints their union: fewer, larger presents.
+constexpr std::size_t kMaxInvalidAreas = 32;
+
+bool TouchOrOverlap(const Rect& a, const Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+void Window::Invalidate(const Rect& area) {
+  Rect r = area.Intersect(Rect{0, 0, clientSize_.width, clientSize_.height});
+  if (r.empty() || closing_) return;
+  // Merge with every area it touches until it touches none: the list stays disjoint.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (auto it = invalid_.begin(); it != invalid_.end(); ++it) {
+      if (TouchOrOverlap(*it, r)) {
+        r = r.Union(*it);
+        invalid_.erase(it);
+        merged = true;
+        break;
+      }
+    }
+  }
+  invalid_.push_back(r);
+  if (invalid_.size() > kMaxInvalidAreas) {
+    Rect all;
+    for (const Rect& a : invalid_) all = all.Union(a);
+    invalid_.assign(1, all);
+  }
+}
+
+void Window::PaintArea(const Rect& area) {
+  const int stride = clientSize_.width;
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::uint32_t* row = framebuffer_.data() + static_cast<std::ptrdiff_t>(y) * stride;
+    std::fill(row + area.left, row + area.right, background_);
+  }
+  // A painter may invalidate, but must not destroy: iterate over a snapshot of live tokens.
+  std::vector<Control*> order = ControlsBottomUp();
+  for (Control* c : order) {
+    if (!c->alive() || !c->visible()) continue;
+    Rect clip = area.Intersect(c->bounds());
+    if (clip.empty()) continue;
+    PaintContext ctx;
+    ctx.pixels = framebuffer_.data();
+    ctx.stride = stride;
+    ctx.origin = {c->bounds().left, c->bounds().top};
+    ctx.clip = clip;
+    c->Paint(ctx);
+  }
+}
+
+void Window::Paint() {
+  if (invalid_.empty() || closing_ || framebuffer_.empty()) return;
+  std::vector<Rect> areas;
+  areas.swap(invalid_);
+  for (const Rect& a : areas) PaintArea(a);
+  runtime_->backend().Present(handle_, framebuffer_, areas);
+}
+
+void Window::UpdateNow() { Paint(); }
+
+}  // namespace rt

@@ -1,0 +1,267 @@
+#include "runtime/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "runtime/image/limits.h"
+#include "runtime/sdl/sdl_input.h"
+#include "runtime/sdl/sdl_present.h"
+#include "runtime/sound/mixer_output.h"
+
+namespace rt {
+namespace {
+
+// SDL video is one per process; a second backend would share and then shut down the first's.
+std::atomic<bool> g_backendAlive{false};
+
+struct Borders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The frame the window manager put around the window; zeros when there is none (or no
+// window manager says).
+Borders BordersOf(SDL_Window* window) {
+  Borders b;
+  if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+  return b;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create() {
+  if (g_backendAlive.exchange(true)) return nullptr;
+  // The native window framebuffer: presenting rectangles then sends only those rectangles.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A closed last window is the runtime's business, not a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The click that activates a window still counts (the first shot must hit).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  std::unique_ptr<SdlBackend> backend(new SdlBackend);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // the destructor lets go
+  backend->videoStarted_ = true;
+  const Uint32 wakeType = SDL_RegisterEvents(1);
+  if (wakeType == static_cast<Uint32>(-1)) return nullptr;
+  backend->wakeEventType_ = wakeType;
+  SDL_StopTextInput();  // keys only: no input-method window
+  const char* driver = SDL_GetCurrentVideoDriver();
+  backend->cursors_ = std::make_unique<sdl::CursorCache>(driver && std::string_view(driver) == "x11");
+  backend->sound_ = OpenSoundOutput();
+  return backend;
+}
+
+SdlBackend::~SdlBackend() {
+  windows_.clear();
+  cursors_.reset();
+  sound_.reset();
+  if (videoStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  g_backendAlive.store(false);
+}
+
+SdlBackend::WindowRecord* SdlBackend::Find(WindowHandle window) {
+  const auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+const SdlBackend::WindowRecord* SdlBackend::Find(WindowHandle window) const {
+  const auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+Size SdlBackend::ScreenSize() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return {};
+  return {bounds.w, bounds.h};
+}
+
+WindowHandle SdlBackend::CreateWindow(const WindowSpec& asked) {
+  if (!PictureSizeAllowed(asked.clientSize.width, asked.clientSize.height)) return 0;
+  WindowRecord* owner = asked.owner != 0 ? Find(asked.owner) : nullptr;
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (asked.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  // Placed for real at ShowWindow, once the frame is known; this is the frameless guess.
+  Point at = asked.outerPosition.value_or(Point{});
+  if (!asked.outerPosition) {
+    SDL_Rect display{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &display);
+    at = {display.x + (display.w - asked.clientSize.width) / 2,
+          display.y + (display.h - asked.clientSize.height) / 2};
+  }
+  sdl::WindowPtr window(SDL_CreateWindow(asked.title.c_str(), at.x, at.y, asked.clientSize.width,
+                                         asked.clientSize.height, flags));
+  if (!window) return 0;
+  if (owner) SDL_SetWindowModalFor(window.get(), owner->window.get());
+  const WindowHandle handle = SDL_GetWindowID(window.get());
+  if (handle == 0) return 0;
+  WindowRecord& record = windows_[handle];
+  record.window = std::move(window);
+  record.asked = asked;
+  return handle;
+}
+
+void SdlBackend::Place(WindowRecord& record) {
+  SDL_Window* window = record.window.get();
+  const Borders b = BordersOf(window);
+  Point outer;
+  if (record.asked.outerPosition) {
+    outer = *record.asked.outerPosition;
+  } else {
+    SDL_Rect display{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &display);
+    outer = {display.x + (display.w - (record.asked.clientSize.width + b.left + b.right)) / 2,
+             display.y + (display.h - (record.asked.clientSize.height + b.top + b.bottom)) / 2};
+  }
+  SDL_SetWindowPosition(window, outer.x + b.left, outer.y + b.top);
+  record.framePlaced = b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
+}
+
+void SdlBackend::ShowWindow(WindowHandle handle) {
+  WindowRecord* record = Find(handle);
+  if (!record) return;
+  SDL_ShowWindow(record->window.get());
+  Place(*record);
+  if (record->asked.owner != 0) SDL_RaiseWindow(record->window.get());
+  record->shownOrder = ++showCounter_;
+}
+
+void SdlBackend::DestroyWindow(WindowHandle handle) {
+  windows_.erase(handle);
+  if (cursors_) cursors_->Prune({});
+}
+
+void SdlBackend::SetWindowIcon(WindowHandle handle, const Bitmap& icon) {
+  WindowRecord* record = Find(handle);
+  if (!record) return;
+  if (sdl::SurfacePtr surface = sdl::SurfaceOver(icon)) {
+    SDL_SetWindowIcon(record->window.get(), surface.get());  // SDL keeps a copy
+  }
+}
+
+Point SdlBackend::WindowPosition(WindowHandle handle) {
+  WindowRecord* record = Find(handle);
+  if (!record) return {};
+  Point client;
+  SDL_GetWindowPosition(record->window.get(), &client.x, &client.y);
+  const Borders b = BordersOf(record->window.get());
+  return {client.x - b.left, client.y - b.top};
+}
+
+void SdlBackend::Present(WindowHandle handle, std::span<const std::uint32_t> pixels,
+                         std::span<const Rect> dirty) {
+  WindowRecord* record = Find(handle);
+  if (!record) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(record->window.get());
+  if (!surface) return;
+  const Size frame = record->asked.clientSize;
+  const Rect whole{0, 0, frame.width, frame.height};
+  const bool fresh = record->surfaceStale || surface != record->surface;
+  const auto copied =
+      sdl::CopyRects(*surface, pixels, frame, fresh ? std::span<const Rect>(&whole, 1) : dirty);
+  if (copied.empty()) return;
+  record->surface = surface;
+  record->surfaceStale = false;
+  SDL_UpdateWindowSurfaceRects(record->window.get(), copied.data(), static_cast<int>(copied.size()));
+}
+
+void SdlBackend::SetCursor(WindowHandle handle, const CursorShape& shape) {
+  WindowRecord* record = Find(handle);
+  if (!record || !cursors_) return;
+  record->cursor = shape;
+  if (SDL_GetMouseFocus() == record->window.get()) SDL_SetCursor(cursors_->Get(shape));
+  cursors_->Prune(shape);
+}
+
+Backend::PointerState SdlBackend::QueryPointer() {
+  Point global;
+  SDL_GetGlobalMouseState(&global.x, &global.y);
+  const WindowRecord* best = nullptr;
+  WindowHandle bestHandle = 0;
+  Point bestClient;
+  for (const auto& [handle, record] : windows_) {
+    if (record.shownOrder == 0 || (best && record.shownOrder < best->shownOrder)) continue;
+    if (SDL_GetWindowFlags(record.window.get()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) continue;
+    Point origin;
+    SDL_GetWindowPosition(record.window.get(), &origin.x, &origin.y);
+    const Point client{global.x - origin.x, global.y - origin.y};
+    if (!Rect{0, 0, record.asked.clientSize.width, record.asked.clientSize.height}.Contains(client)) continue;
+    best = &record;
+    bestHandle = handle;
+    bestClient = client;
+  }
+  return {bestHandle, bestClient};
+}
+
+std::optional<InputEvent> SdlBackend::Handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    for (const auto& [handle, record] : windows_) {
+      if (record.asked.owner == 0) {
+        InputEvent close;
+        close.kind = InputKind::CloseRequested;
+        close.window = handle;
+        close.tick = clock_.Now();
+        return close;
+      }
+    }
+    return std::nullopt;
+  }
+  if (event.type == SDL_WINDOWEVENT) {
+    if (WindowRecord* record = Find(event.window.windowID)) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+          if (cursors_) SDL_SetCursor(cursors_->Get(record->cursor));
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+          record->surfaceStale = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // Window managers often tell the frame only after the first map: place again, once.
+          if (!record->framePlaced && record->shownOrder != 0) {
+            const Borders b = BordersOf(record->window.get());
+            if (b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0) Place(*record);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  // Maps SDL's tick base onto the clock as of now: exact to the millisecond, no drift.
+  const std::uint32_t offset = clock_.Now() - SDL_GetTicks();
+  auto input = sdl::TranslateEvent(event, offset);
+  if (!input || !Find(input->window)) return std::nullopt;
+  return input;
+}
+
+std::optional<InputEvent> SdlBackend::WaitEvent(std::optional<std::uint32_t> deadline) {
+  for (;;) {
+    SDL_Event event;
+    int got = 0;
+    if (deadline) {
+      const std::int32_t left = TickDiff(*deadline, clock_.Now());
+      got = left > 0 ? SDL_WaitEventTimeout(&event, left) : SDL_PollEvent(&event);
+      if (!got) {
+        if (TickReached(clock_.Now(), *deadline)) return std::nullopt;
+        continue;  // woke a little early
+      }
+    } else if (!SDL_WaitEvent(&event)) {
+      return std::nullopt;
+    }
+    if (event.type == wakeEventType_) {
+      wakePending_.store(false);
+      return std::nullopt;
+    }
+    if (auto input = Handle(event)) return input;
+  }
+}
+
+void SdlBackend::Wake() {
+  // One queued wake event is enough however many threads call.
+  if (wakePending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wakeEventType_;
+  if (SDL_PushEvent(&event) != 1) wakePending_.store(false);
+}
+
+}  // namespace rt

@@ -1,0 +1,102 @@
+// SdlBackend: the real machine under the runtime, on SDL2 video and SDL2_mixer sound.
+//
+// Windows are SDL windows of fixed size (unless asked resizable), made hidden and placed when
+// shown: the outer top-left corner goes where it was asked to go (the frame the window manager
+// reports, if any, is allowed for), or the window is centred on the primary display. A
+// window's handle is its SDL window id. Presenting copies only the dirty rectangles into the
+// window surface (converting when the surface is not 32-bit XRGB) and shows just those; when
+// the surface is new (first present, size change) the whole frame is copied, and when the
+// window system has lost the content an Exposed event asks the runtime for a whole present.
+//
+// Input events carry the backend clock's tick at which SDL saw them. WaitEvent sleeps in SDL
+// (no polling); Wake pushes an event of the backend's own type, from any thread. SDL_QUIT (a
+// termination signal) arrives as CloseRequested for the first window still open that has no
+// owner. Only one SdlBackend may exist at a time (SDL video is per process).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "runtime/platform/backend.h"
+#include "runtime/platform/monotonic_clock.h"
+#include "runtime/sdl/sdl_cursors.h"
+#include "runtime/sdl/sdl_handles.h"
+
+namespace rt {
+
+class SdlBackend final : public Backend {
+ public:
+  // Starts SDL video and opens the sound output (SDL2_mixer, or silence when no audio device
+  // opens). Null when SDL video cannot start (no display) or an SdlBackend already exists.
+  static std::unique_ptr<SdlBackend> Create();
+  // Destroys every window and cursor, closes the sound output and shuts SDL down.
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  Clock& clock() override { return clock_; }
+  SoundOutput& sound() override { return *sound_; }
+  // The primary display's bounds; 0 x 0 when SDL cannot tell.
+  Size ScreenSize() override;
+
+  // 0 for a client size that is not positive or larger than a picture may be, or when SDL
+  // refuses. A window with an owner is made modal for it (kept above it).
+  WindowHandle CreateWindow(const WindowSpec& spec) override;
+  // Maps the window at its place (see above); an owned window is raised.
+  void ShowWindow(WindowHandle window) override;
+  void DestroyWindow(WindowHandle window) override;
+  // An empty or inconsistent bitmap leaves the icon as it is.
+  void SetWindowIcon(WindowHandle window, const Bitmap& icon) override;
+  Point WindowPosition(WindowHandle window) override;
+
+  // Pixels that do not hold the whole frame are not shown. Rectangles are clipped to it.
+  void Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+               std::span<const Rect> dirty) override;
+
+  // Applies at once when the pointer is over the window, else when it enters the window.
+  void SetCursor(WindowHandle window, const CursorShape& shape) override;
+  // The topmost shown window (the last shown) whose client area holds the pointer.
+  PointerState QueryPointer() override;
+
+  std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) override;
+  void Wake() override;
+
+  // The window system's id of the window (an X11 Window), or 0: for tests and diagnostics.
+  std::uint64_t NativeWindow(WindowHandle window) const;
+  // Image cursors the backend holds now (bounded: images nobody else holds are let go).
+  std::size_t cachedImageCursors() const { return cursors_ ? cursors_->imageCursors() : 0; }
+
+ private:
+  struct WindowRecord {
+    sdl::WindowPtr window;
+    WindowSpec asked;  // what CreateWindow was given
+    CursorShape cursor;
+    SDL_Surface* surface = nullptr;  // the surface last presented to; not owned
+    bool surfaceStale = true;        // the next present copies the whole frame
+    std::uint64_t shownOrder = 0;    // 0: not shown yet
+    bool framePlaced = false;        // placed knowing the window manager's frame
+  };
+
+  SdlBackend() = default;
+  WindowRecord* Find(WindowHandle window);
+  const WindowRecord* Find(WindowHandle window) const;
+  void Place(WindowRecord& record);
+  // What to report for one SDL event, after the backend's own bookkeeping.
+  std::optional<InputEvent> Handle(const SDL_Event& event);
+
+  MonotonicClock clock_;
+  std::unique_ptr<SoundOutput> sound_;
+  std::unique_ptr<sdl::CursorCache> cursors_;
+  std::map<WindowHandle, WindowRecord> windows_;
+  std::uint64_t showCounter_ = 0;
+  std::uint32_t wakeEventType_ = 0;
+  std::atomic<bool> wakePending_{false};
+  bool videoStarted_ = false;
+};
+
+}  // namespace rt

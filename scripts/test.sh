@@ -67,7 +67,7 @@ run_ctest asan
 run_gtest tsan runtime_test
 
 stage "fuzz smoke runs (${fuzz_seconds}s each)"
-if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" --target fuzzers; then
   corpus_root=build/release/corpus
   mkdir -p build/fuzz/artifacts
   for fuzzer in build/fuzz/fuzz/*_fuzzer; do

@@ -38,6 +38,9 @@ std::vector<Kernel> Kernels() {
 #ifdef BIRDSHOOT_SSSE3_ROWS
   if (sprite::HasSsse3()) k.push_back({"ssse3", &sprite::BlendRowSsse3});
 #endif
+#ifdef BIRDSHOOT_AVX2_ROWS
+  if (sprite::HasAvx2()) k.push_back({"avx2", &sprite::BlendRowAvx2});
+#endif
   return k;
 }
 
@@ -151,7 +154,9 @@ TEST(BlendRowKernels, KeyGivenButRarelyHit) {
 }
 
 // Rows of random runs: transparent, opaque, random T, key colour with any T, and T right at
-// the copy and keep thresholds; every length to 70 at four alignments, guard pixels around.
+// the copy and keep thresholds; guard pixels around. Every length to 100 reaches each kernel's
+// whole blocks (16 or 32 pixels), single registers (4 or 8) and padded tail (1 to 7) in every
+// combination; eight offsets put the rows at every alignment of a 256-bit register.
 TEST(BlendRowKernels, EveryLengthOffsetAndRunMix) {
   constexpr std::uint32_t kKey = 0x00445566u;
   const std::uint32_t keyPixel = sprite::ColorToPixel(kKey);
@@ -161,8 +166,8 @@ TEST(BlendRowKernels, EveryLengthOffsetAndRunMix) {
     const int a = sprite::MulDiv(alpha, 255, 100);
     for (const std::uint32_t key : {sprite::kNoColorKey, kKey}) {
       const sprite::BlendParams params = sprite::MakeBlendParams(alpha, key);
-      for (int n = 0; n <= 70; ++n) {
-        for (int offset = 0; offset < 4; ++offset) {
+      for (int n = 0; n <= 100; ++n) {
+        for (int offset = 0; offset < 8; ++offset) {
           const std::size_t total = static_cast<std::size_t>(n + offset + 4);
           Pixels src(total), dst(total);
           for (std::size_t i = 0; i < total;) {

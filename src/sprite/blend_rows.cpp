@@ -90,11 +90,14 @@ struct Sse2Mixer {
 
 void BlendRowSse2(std::span<std::uint32_t> dst, std::span<const std::uint32_t> src,
                   const BlendParams& p) {
-  BlendRowWith<Sse2Mixer>(dst.data(), src.data(), dst.size(), p);
+  BlendRowWith<Vec128, Sse2Mixer>(dst.data(), src.data(), dst.size(), p);
 }
 #endif
 
 RowKernel BestRowKernel() {
+#ifdef BIRDSHOOT_AVX2_ROWS
+  if (HasAvx2()) return &BlendRowAvx2;
+#endif
 #ifdef BIRDSHOOT_SSSE3_ROWS
   if (HasSsse3()) return &BlendRowSsse3;
 #endif

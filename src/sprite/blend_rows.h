@@ -68,6 +68,19 @@ inline bool HasSsse3() {
 }
 #endif
 
+#ifdef BIRDSHOOT_AVX2_ROWS
+// The same with AVX2, eight pixels at a time, thirty-two at a time over transparent, copied or
+// single-T runs. Only for a CPU where HasAvx2() is true.
+void BlendRowAvx2(std::span<std::uint32_t> dst, std::span<const std::uint32_t> src,
+                  const BlendParams& p);
+
+// True when this CPU runs AVX2 instructions. Safe even before static constructors have run.
+inline bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
 // A row kernel: any of the above.
 using RowKernel = void (*)(std::span<std::uint32_t> dst, std::span<const std::uint32_t> src,
                            const BlendParams& p);

@@ -63,7 +63,7 @@ struct Ssse3Mixer {
 
 void BlendRowSsse3(std::span<std::uint32_t> dst, std::span<const std::uint32_t> src,
                    const BlendParams& p) {
-  BlendRowWith<Ssse3Mixer>(dst.data(), src.data(), dst.size(), p);
+  BlendRowWith<Vec128, Ssse3Mixer>(dst.data(), src.data(), dst.size(), p);
 }
 
 }  // namespace sprite

@@ -1,16 +1,23 @@
-// The SIMD row loop shared by the SSE2 and SSSE3 kernels (blend_rows.h), private to them.
+// The SIMD row loop shared by the SSE2, SSSE3 and AVX2 kernels (blend_rows.h), private to them.
 //
 // Everything here sits in an unnamed namespace on purpose: each kernel's file includes it and
 // gets its own copy compiled for its own instruction set, so no inline function of one set can
 // be picked by the linker for the other.
 //
-// A Mixer supplies the arithmetic (the exact rounding of blend_rows.h):
+// The loop is written once over a vector type V, which supplies the register and the few
+// pixel-wise operations it needs (Vec128 below is the 128-bit one; the AVX2 file defines its
+// 256-bit twin with the same members):
+//   using Reg; static constexpr std::size_t kPixels;      pixels per register
+//   Load, Store, Set1 (all lanes one 32-bit value), Zero, Srl24 (each pixel's T),
+//   CmpGt, CmpLt, CmpEq (32-bit lanes), And, Or, AndNot, MinU8, MaxU8,
+//   All, Any (of a byte mask), BroadcastFirst (lane 0 into every lane), First (lane 0)
+// A Mixer supplies the arithmetic (the exact rounding of blend_rows.h) on V::Reg:
 //   explicit Mixer(const BlendParams&);
-//   __m128i PerPixel(__m128i s, __m128i d, __m128i keep) const;  four pixels, each its own o;
-//       keep marks byte lanes that must stay d's (weight 255)
-//   __m128i Uniform(int o) const;            prepared weights for one o of all four pixels
-//   __m128i Mix(__m128i s, __m128i d, __m128i weights) const;   four pixels, prepared weights
-// The loop decides per sixteen and per four pixels what needs mixing at all.
+//   Reg PerPixel(Reg s, Reg d, Reg keep) const;  every pixel its own o; keep marks byte lanes
+//       that must stay d's (weight 255)
+//   Reg Uniform(int o) const;               prepared weights for one o of every pixel
+//   Reg Mix(Reg s, Reg d, Reg weights) const;   every pixel with the prepared weights
+// The loop decides per block of four registers and per register what needs mixing at all.
 #pragma once
 
 #include <emmintrin.h>
@@ -24,110 +31,136 @@
 namespace sprite {
 namespace {
 
-struct RowConstants {
-  explicit RowConstants(const BlendParams& p)
-      : a(p.a),
-        skipAbove(_mm_set1_epi32(254 - p.a)),
-        copyBelow(_mm_set1_epi32(1 - p.a)),
-        key(_mm_set1_epi32(static_cast<int>(p.keyColour))) {}
-  int a;
-  __m128i skipAbove;  // T above this: o >= 255, d stays
-  __m128i copyBelow;  // T below this: o <= 0, s is copied
-  __m128i key;
-  __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
-  __m128i tByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  __m128i zero = _mm_setzero_si128();
+// Four pixels in an SSE2 register.
+struct Vec128 {
+  using Reg = __m128i;
+  static constexpr std::size_t kPixels = 4;
+
+  static Reg Load(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static void Store(std::uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static Reg Set1(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+  static Reg Zero() { return _mm_setzero_si128(); }
+  static Reg Srl24(Reg v) { return _mm_srli_epi32(v, 24); }
+  static Reg CmpGt(Reg a, Reg b) { return _mm_cmpgt_epi32(a, b); }
+  static Reg CmpLt(Reg a, Reg b) { return _mm_cmplt_epi32(a, b); }
+  static Reg CmpEq(Reg a, Reg b) { return _mm_cmpeq_epi32(a, b); }
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  static Reg MinU8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
+  static Reg MaxU8(Reg a, Reg b) { return _mm_max_epu8(a, b); }
+  static bool All(Reg mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+  static bool Any(Reg mask) { return _mm_movemask_epi8(mask) != 0; }
+  static Reg BroadcastFirst(Reg v) { return _mm_shuffle_epi32(v, 0); }
+  static int First(Reg v) { return _mm_cvtsi128_si32(v); }
 };
 
-inline __m128i Load(const std::uint32_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store(std::uint32_t* p, __m128i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-inline bool All(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+template <class V>
+struct RowConstants {
+  using Reg = typename V::Reg;
+  explicit RowConstants(const BlendParams& p)
+      : a(p.a),
+        skipAbove(V::Set1(static_cast<std::uint32_t>(254 - p.a))),
+        copyBelow(V::Set1(static_cast<std::uint32_t>(1 - p.a))),
+        key(V::Set1(p.keyColour)) {}
+  int a;
+  Reg skipAbove;  // T above this: o >= 255, d stays
+  Reg copyBelow;  // T below this: o <= 0, s is copied
+  Reg key;
+  Reg colourMask = V::Set1(0x00FFFFFFu);
+  Reg tByte = V::Set1(0xFF000000u);
+  Reg zero = V::Zero();
+};
 
-// Any four pixels: each is kept, copied or mixed as its T and the key say.
-template <class Mixer, bool kKey>
-inline void Group4(std::uint32_t* d, __m128i s, const RowConstants& c, const Mixer& m) {
-  const __m128i t = _mm_srli_epi32(s, 24);
-  __m128i keyHit = c.zero;
-  __m128i hold = _mm_cmpgt_epi32(t, c.skipAbove);
+// One register of pixels: each is kept, copied or mixed as its T and the key say.
+template <class V, class Mixer, bool kKey>
+inline void Group(std::uint32_t* d, typename V::Reg s, const RowConstants<V>& c, const Mixer& m) {
+  using Reg = typename V::Reg;
+  const Reg t = V::Srl24(s);
+  Reg keyHit = c.zero;
+  Reg hold = V::CmpGt(t, c.skipAbove);
   if constexpr (kKey) {
-    keyHit = _mm_cmpeq_epi32(_mm_and_si128(s, c.colourMask), c.key);
-    hold = _mm_or_si128(hold, keyHit);
+    keyHit = V::CmpEq(V::And(s, c.colourMask), c.key);
+    hold = V::Or(hold, keyHit);
   }
-  if (All(hold)) return;
-  const __m128i copy = _mm_andnot_si128(keyHit, _mm_cmplt_epi32(t, c.copyBelow));
-  if (All(copy)) {
-    Store(d, s);
+  if (V::All(hold)) return;
+  const Reg copy = V::AndNot(keyHit, V::CmpLt(t, c.copyBelow));
+  if (V::All(copy)) {
+    V::Store(d, s);
     return;
   }
   // A copied pixel has o <= 0 in every lane, so only the others need their T byte held.
-  const __m128i keep = _mm_or_si128(_mm_andnot_si128(copy, c.tByte), keyHit);
-  Store(d, m.PerPixel(s, Load(d), keep));
+  const Reg keep = V::Or(V::AndNot(copy, c.tByte), keyHit);
+  V::Store(d, m.PerPixel(s, V::Load(d), keep));
 }
 
-// Sixteen pixels without key hits: all copied, or all of one T, are done whole.
-template <class Mixer>
-inline void Block16NoKey(std::uint32_t* d, const __m128i (&v)[4], __m128i tMin,
-                         const RowConstants& c, const Mixer& m) {
-  const __m128i tMax =
-      _mm_srli_epi32(_mm_max_epu8(_mm_max_epu8(v[0], v[1]), _mm_max_epu8(v[2], v[3])), 24);
-  if (All(_mm_cmplt_epi32(tMax, c.copyBelow))) {
-    for (int k = 0; k < 4; ++k) Store(d + 4 * k, v[k]);
+// Four registers without key hits: all copied, or all of one T, are done whole.
+template <class V, class Mixer>
+inline void BlockNoKey(std::uint32_t* d, const typename V::Reg (&v)[4], typename V::Reg tMin,
+                       const RowConstants<V>& c, const Mixer& m) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kStep = V::kPixels;
+  const Reg tMax = V::Srl24(V::MaxU8(V::MaxU8(v[0], v[1]), V::MaxU8(v[2], v[3])));
+  if (V::All(V::CmpLt(tMax, c.copyBelow))) {
+    for (std::size_t k = 0; k < 4; ++k) V::Store(d + kStep * k, v[k]);
     return;
   }
-  const __m128i first = _mm_shuffle_epi32(tMin, 0);
-  if (All(_mm_and_si128(_mm_cmpeq_epi32(first, tMin), _mm_cmpeq_epi32(first, tMax)))) {
-    // One T for all sixteen, neither copied nor kept (both were ruled out above).
-    const __m128i weights = m.Uniform(_mm_cvtsi128_si32(tMin) + c.a);
-    for (int k = 0; k < 4; ++k) Store(d + 4 * k, m.Mix(v[k], Load(d + 4 * k), weights));
+  const Reg first = V::BroadcastFirst(tMin);
+  if (V::All(V::And(V::CmpEq(first, tMin), V::CmpEq(first, tMax)))) {
+    // One T for the whole block, neither copied nor kept (both were ruled out above).
+    const Reg weights = m.Uniform(V::First(tMin) + c.a);
+    for (std::size_t k = 0; k < 4; ++k) {
+      V::Store(d + kStep * k, m.Mix(v[k], V::Load(d + kStep * k), weights));
+    }
     return;
   }
-  for (int k = 0; k < 4; ++k) Group4<Mixer, false>(d + 4 * k, v[k], c, m);
+  for (std::size_t k = 0; k < 4; ++k) Group<V, Mixer, false>(d + kStep * k, v[k], c, m);
 }
 
-template <class Mixer, bool kKey>
+template <class V, class Mixer, bool kKey>
 void BlendRowImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const BlendParams& p) {
-  const RowConstants c(p);
+  using Reg = typename V::Reg;
+  constexpr std::size_t kStep = V::kPixels;
+  constexpr std::size_t kBlock = 4 * kStep;
+  const RowConstants<V> c(p);
   const Mixer m(p);
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v[4] = {Load(s + i), Load(s + i + 4), Load(s + i + 8), Load(s + i + 12)};
-    const __m128i tMin =
-        _mm_srli_epi32(_mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3])), 24);
-    if (All(_mm_cmpgt_epi32(tMin, c.skipAbove))) continue;  // all sixteen transparent
+  for (; i + kBlock <= n; i += kBlock) {
+    const Reg v[4] = {V::Load(s + i), V::Load(s + i + kStep), V::Load(s + i + 2 * kStep),
+                      V::Load(s + i + 3 * kStep)};
+    const Reg tMin = V::Srl24(V::MinU8(V::MinU8(v[0], v[1]), V::MinU8(v[2], v[3])));
+    if (V::All(V::CmpGt(tMin, c.skipAbove))) continue;  // the whole block transparent
     if constexpr (kKey) {
-      __m128i hits = c.zero;
-      for (const __m128i& x : v) {
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi32(_mm_and_si128(x, c.colourMask), c.key));
-      }
-      if (_mm_movemask_epi8(hits) != 0) {
-        for (int k = 0; k < 4; ++k) Group4<Mixer, true>(d + i + 4 * k, v[k], c, m);
+      Reg hits = c.zero;
+      for (const Reg& x : v) hits = V::Or(hits, V::CmpEq(V::And(x, c.colourMask), c.key));
+      if (V::Any(hits)) {
+        for (std::size_t k = 0; k < 4; ++k) Group<V, Mixer, true>(d + i + kStep * k, v[k], c, m);
         continue;
       }
     }
-    Block16NoKey(d + i, v, tMin, c, m);
+    BlockNoKey<V, Mixer>(d + i, v, tMin, c, m);
   }
-  for (; i + 4 <= n; i += 4) Group4<Mixer, kKey>(d + i, Load(s + i), c, m);
+  for (; i + kStep <= n; i += kStep) Group<V, Mixer, kKey>(d + i, V::Load(s + i), c, m);
   if (i < n) {
-    // The last one to three pixels go through a padded copy; the padding is never written back.
+    // The last pixels, fewer than a register, go through a padded copy; the padding is never
+    // written back.
     const std::size_t rest = (n - i) * sizeof(std::uint32_t);
-    std::uint32_t sb[4] = {}, db[4] = {};
+    std::uint32_t sb[kStep] = {}, db[kStep] = {};
     std::memcpy(sb, s + i, rest);
     std::memcpy(db, d + i, rest);
-    Group4<Mixer, kKey>(db, Load(sb), c, m);
+    Group<V, Mixer, kKey>(db, V::Load(sb), c, m);
     std::memcpy(d + i, db, rest);
   }
 }
 
-template <class Mixer>
+template <class V, class Mixer>
 void BlendRowWith(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const BlendParams& p) {
   if (p.hasKey) {
-    BlendRowImpl<Mixer, true>(d, s, n, p);
+    BlendRowImpl<V, Mixer, true>(d, s, n, p);
   } else {
-    BlendRowImpl<Mixer, false>(d, s, n, p);
+    BlendRowImpl<V, Mixer, false>(d, s, n, p);
   }
 }
 

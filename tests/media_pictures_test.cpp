@@ -432,7 +432,7 @@ TEST(MediaFrames, EightFramesOfOneSizeMakeASteadyWingBeat) {
   auto px = [&](int f, int x, int y) { return frames[static_cast<std::size_t>(f)].frame(0).pixels[static_cast<std::size_t>(y) * w + x]; };
   std::vector<int> rightmost;
   for (int f = 0; f < 8; ++f) {
-    SCOPED_TRACE("n" + std::to_string(f + 1) + ".png");
+    SCOPED_TRACE(testing::Message() << "n" << f + 1 << ".png");
     ASSERT_EQ(frames[static_cast<std::size_t>(f)].width(), w);
     ASSERT_EQ(frames[static_cast<std::size_t>(f)].height(), h);
     for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(T(px(f, x, y)), 255u);

@@ -103,6 +103,20 @@ class SdlBackendTest : public ::testing::Test {
     XDestroyImage(image);
     return out;
   }
+  // The cursor the X server shows, once it satisfies `settled` or after a second: SDL's
+  // connection and ours reach the server independently, so a cursor just set may not be shown
+  // yet. The caller frees the image.
+  XFixesCursorImage* ShownCursor(const std::function<bool(const XFixesCursorImage&)>& settled) {
+    XFixesCursorImage* shown = nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (shown) XFree(shown);
+      XSync(x_, False);
+      shown = XFixesGetCursorImage(x_);
+      if (shown && settled(*shown)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return shown;
+  }
   void MovePointer(Point screen) {
     XTestFakeMotionEvent(x_, 0, screen.x, screen.y, 0);
     XSync(x_, False);
@@ -273,7 +287,8 @@ TEST_F(SdlBackendTest, TheCursorSetForAWindowIsTheOneShown) {
   expected[0] = 0x80804020u;
   backend_->SetCursor(w, {rt::StandardCursor::Arrow, image});
 
-  XFixesCursorImage* shown = XFixesGetCursorImage(x_);
+  XFixesCursorImage* shown =
+      ShownCursor([](const XFixesCursorImage& c) { return c.width == 32 && c.height == 32; });
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 32);
   EXPECT_EQ(shown->height, 32);
@@ -286,7 +301,7 @@ TEST_F(SdlBackendTest, TheCursorSetForAWindowIsTheOneShown) {
   XFree(shown);
 
   backend_->SetCursor(w, {rt::StandardCursor::Hand, nullptr});
-  shown = XFixesGetCursorImage(x_);
+  shown = ShownCursor([](const XFixesCursorImage& c) { return c.width != 32 || c.xhot != 15; });
   ASSERT_TRUE(shown);
   EXPECT_FALSE(shown->width == 32 && shown->height == 32 && shown->xhot == 15 && shown->yhot == 15)
       << "the image cursor is still shown";
@@ -300,7 +315,7 @@ TEST_F(SdlBackendTest, TheCursorSetForAWindowIsTheOneShown) {
   offside->image = {8, 6, std::vector<std::uint32_t>(48, 0xFF00FF00u)};
   offside->hotspot = {40, -3};
   backend_->SetCursor(w, {rt::StandardCursor::Arrow, offside});
-  shown = XFixesGetCursorImage(x_);
+  shown = ShownCursor([](const XFixesCursorImage& c) { return c.width == 8 && c.height == 6; });
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 8);
   EXPECT_EQ(shown->xhot, 7);

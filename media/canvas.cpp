@@ -152,4 +152,12 @@ void AddGrain(Image& image, std::uint32_t seed, int amplitude) {
   }
 }
 
+void Diamond(cairo_t* cr, double cx, double cy, double rx, double ry) {
+  cairo_move_to(cr, cx, cy - ry);
+  cairo_line_to(cr, cx + rx, cy);
+  cairo_line_to(cr, cx, cy + ry);
+  cairo_line_to(cr, cx - rx, cy);
+  cairo_close_path(cr);
+}
+
 }  // namespace media

@@ -81,6 +81,9 @@ PatternPtr Linear(double x0, double y0, double x1, double y1);
 // A radial gradient between two circles around (cx, cy), without stops yet.
 PatternPtr Radial(double cx, double cy, double r0, double r1);
 
+// Adds a closed diamond path centred on (cx, cy) with half-widths rx and ry.
+void Diamond(cairo_t* cr, double cx, double cy, double rx, double ry);
+
 // A soft glow: strokes the current path several times, wide and faint to narrow and strong.
 // The path is kept.
 void GlowStroke(cairo_t* cr, Rgb c, double width, double alpha, int layers = 6);

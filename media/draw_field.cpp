@@ -280,14 +280,6 @@ void Archer(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void Diamond(cairo_t* cr, double cx, double cy, double rx, double ry) {
-  cairo_move_to(cr, cx, cy - ry);
-  cairo_line_to(cr, cx + rx, cy);
-  cairo_line_to(cr, cx, cy + ry);
-  cairo_line_to(cr, cx - rx, cy);
-  cairo_close_path(cr);
-}
-
 PatternPtr Gold(double y0, double y1) {
   PatternPtr p = Linear(0, y0, 0, y1);
   AddStop(p.get(), 0.0, Hex(0xFFEFA8));

@@ -30,14 +30,6 @@ PatternPtr Gold(double y0, double y1) {
   return p;
 }
 
-void Diamond(cairo_t* cr, double cx, double cy, double rx, double ry) {
-  cairo_move_to(cr, cx, cy - ry);
-  cairo_line_to(cr, cx + rx, cy);
-  cairo_line_to(cr, cx, cy + ry);
-  cairo_line_to(cr, cx - rx, cy);
-  cairo_close_path(cr);
-}
-
 void Background(cairo_t* cr) {
   // Dark surround: the corners outside the rounded frame stay opaque.
   cairo_rectangle(cr, 0, 0, kW, kH);

@@ -16,8 +16,9 @@ packages=(
   # vector drawing for the media generator
   libcairo2-dev
   # tests and benchmarks: a virtual X display with pointer control and read-back, and pixman
-  # as the benchmarks' reference compositor
+  # as the benchmarks' reference compositor, giflib as the GIF decoder's reference
   libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxfixes-dev libpixman-1-dev
+  libgif-dev
 )
 
 missing=()

@@ -65,6 +65,7 @@ run_gtest() {
 run_ctest release
 run_ctest asan
 run_gtest tsan runtime_test
+run_gtest tsan animbox_threads_test
 
 stage "fuzz smoke runs (${fuzz_seconds}s each)"
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" --target fuzzers; then

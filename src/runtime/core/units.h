@@ -41,7 +41,7 @@ enum class Request : int {
   SetProperty = 4,       // Control::SetOwnProperty
   AllData = 5,           // Control::AllData
   GetProperty = 6,       // Control::GetOwnProperty
-  ConvertTexts = 7,      // ControlType::convertTexts
+  ConvertTexts = 9,      // ControlType::convertTexts
 };
 
 // The common properties the platform keeps for every control, by index.
@@ -66,14 +66,14 @@ struct ControlInit {
   bool designMode = false;                    // always false in the game
 };
 
-// A text-conversion callback for request 7: returns the converted text.
+// A text-conversion callback for request 9: returns the converted text.
 using TextConverter = std::function<std::string(std::string_view)>;
 
 struct ControlType {
   std::string name;  // e.g. "CartoonBox"
   // Request 1: the control, or null when the stored data is refused or creation fails.
   std::function<std::unique_ptr<Control>(const ControlInit&)> create;
-  // Request 7 (optional): the stored data with its texts passed through the converter;
+  // Request 9 (optional): the stored data with its texts passed through the converter;
   // nothing when the data is refused. Absent: the type has no texts to convert.
   std::function<std::optional<Bytes>(std::span<const std::uint8_t>, const TextConverter&)>
       convertTexts = {};

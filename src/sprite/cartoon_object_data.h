@@ -1,0 +1,104 @@
+// CartoonObjectData: the 24 own settings of an object template and their stored form.
+//
+// The record holds the values as stored: the limits of SetCartoonObjectProperty apply when a
+// property is set, never when a stored form is read. Texts are UTF-8; byte blocks are the exact
+// bytes given (a picture file, a 60-byte font record, WAV sounds).
+//
+// Stored form (little-endian): u32 version (written as 3); the i32 values TextColor,
+// AutoGetTransColor, TransparentColor, alpha, zoom, PlayGIF, GIFDelay, GIFAutoDestroy,
+// TrendColor, TrendDepth, light, layer, angle, RotateFollow, ExistTime, CollideAllowed; type
+// (version >= 2); TurnType (version >= 3); then text, font, picture, CreateSound, DestroySound
+// and CollidedSound, each an i32 length n followed by n bytes (n <= 0: empty). A text is cut at
+// its first zero byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/core/property_value.h"
+#include "sprite/pixel.h"
+
+namespace sprite {
+
+// The template's own properties, by own index (property index - 8).
+enum CartoonObjectProperty : int {
+  kObjText = 0,
+  kObjFont = 1,
+  kObjTextColor = 2,
+  kObjPicture = 3,
+  kObjAutoGetTransColor = 4,
+  kObjTransparentColor = 5,
+  kObjPlayGIF = 6,
+  kObjGIFDelay = 7,
+  kObjGIFAutoDestroy = 8,
+  kObjTrendColor = 9,
+  kObjTrendDepth = 10,
+  kObjLight = 11,
+  kObjAlpha = 12,
+  kObjZoom = 13,
+  kObjLayer = 14,
+  kObjAngle = 15,
+  kObjRotateFollow = 16,
+  kObjTurnType = 17,
+  kObjExistTime = 18,
+  kObjCreateSound = 19,
+  kObjDestroySound = 20,
+  kObjCollideAllowed = 21,
+  kObjCollidedSound = 22,
+  kObjType = 23,
+  kObjPropertyCount = 24,
+};
+
+inline constexpr std::uint32_t kCartoonObjectDataVersion = 3;
+
+struct CartoonObjectData {
+  std::string text;
+  rt::Bytes font;
+  std::int32_t TextColor = 0x000000;
+  rt::Bytes picture;
+  bool AutoGetTransColor = false;
+  std::uint32_t TransparentColor = kNoColorKey;
+  bool PlayGIF = false;
+  std::int32_t GIFDelay = 0;
+  std::int32_t GIFAutoDestroy = 0;
+  std::int32_t TrendColor = 0xFFFFFF;
+  std::int32_t TrendDepth = 0;
+  std::int32_t light = 0;
+  std::int32_t alpha = 0;
+  std::int32_t zoom = 1000;
+  std::int32_t layer = 0;
+  std::int32_t angle = 0;
+  bool RotateFollow = false;
+  std::int32_t TurnType = 0;
+  std::int32_t ExistTime = 0;
+  rt::Bytes CreateSound;
+  rt::Bytes DestroySound;
+  bool CollideAllowed = false;
+  rt::Bytes CollidedSound;
+  std::int32_t type = 0;
+
+  bool operator==(const CartoonObjectData&) const = default;
+};
+
+// Reads a stored form. Every value starts at its default, so fields an older version lacks keep
+// theirs. Nothing when the version is above kCartoonObjectDataVersion or the stream ends early
+// (a length running past the data included).
+std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint8_t> stored);
+// The stored form, always of version kCartoonObjectDataVersion.
+rt::Bytes WriteCartoonObjectData(const CartoonObjectData& data);
+
+// Stores a new value of own property `index` with its limit: GIFDelay, zoom and ExistTime
+// negative -> 0; TrendDepth and alpha to 0..100; angle to -360..360; TurnType to 0..3; the others
+// as given. An index outside 0..23 changes nothing.
+void SetCartoonObjectProperty(CartoonObjectData& data, int index, const rt::PropertyValue& value);
+// The value of own property `index` (texts as text, byte blocks as bytes, the rest as integers);
+// nothing for an index outside 0..23.
+std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectData& data, int index);
+// Whether a designer may change own property `index` now (depends on text, picture,
+// AutoGetTransColor and CollideAllowed).
+bool CartoonObjectPropertyEditable(const CartoonObjectData& data, int index);
+
+}  // namespace sprite

@@ -1,1 +1,215 @@
-// PLACEHOLDER: being written.
+// The animation box's picture pool in the game's real case: 50 birds on one box, each given the
+// same eight 110 x 90 flight frames one file at a time, so that every bird's display picture
+// resolves to one pooled picture while each source picture stays its own.
+//
+//   AddObjectPicture  the whole command: PNG decoding, growing the source, interning the display
+//   AddDecodedPicture the same with the frames decoded beforehand: the pool's and the box's part
+//   DecodeFlightFrame LoadFromBytes of one frame file alone: the rest of AddObjectPicture's time
+//
+// Counters: the time per call, and the pool after 50 birds (entries, held MiB, distinct display
+// pictures). The program stops with an error when the 50 birds show more than one display picture.
+// The frames are the game's own n1.png .. n8.png from the build folder when the media build wrote
+// them, else eight similar generated PNGs (the run says which).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "animbox/box_commands.h"
+#include "animbox/cartoon_box.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/window.h"
+#include "runtime/headless/headless_backend.h"
+#include "sprite/sprite_picture.h"
+#include "support/patterns.h"
+#include "support/png_fixtures.h"
+
+#ifndef BIRDSHOOT_FRAME_DIR
+#define BIRDSHOOT_FRAME_DIR "."
+#endif
+
+namespace {
+
+constexpr int kBirds = 50;
+constexpr int kFrames = 8;
+constexpr int kCallsPerGame = kBirds * kFrames;
+constexpr std::uint32_t kWindowId = 0x52010001;
+constexpr std::uint32_t kBoxId = 0x16010002;
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Frames {
+  std::vector<std::vector<std::uint8_t>> files;  // PNG bytes, n1 .. n8
+  bool real = false;
+};
+
+// The game's frames when all eight exist, else generated 110 x 90 RGBA frames, each different.
+const Frames& FlightFrames() {
+  static const Frames frames = [] {
+    Frames f;
+    f.real = true;
+    for (int n = 1; n <= kFrames; ++n) {
+      f.files.push_back(
+          ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(n) + ".png"));
+      if (f.files.back().empty()) f.real = false;
+    }
+    if (!f.real) {
+      f.files.clear();
+      for (int n = 0; n < kFrames; ++n) {
+        std::vector<std::uint32_t> argb = fixtures::GradientArgb(110, 90);
+        for (std::uint32_t& p : argb) p ^= static_cast<std::uint32_t>(n) * 0x00050A0Fu;
+        f.files.push_back(fixtures::EncodePngRgba(110, 90, argb));
+      }
+    }
+    std::printf("frames: %s\n",
+                f.real ? "the game's n1.png .. n8.png from " BIRDSHOOT_FRAME_DIR
+                       : "eight generated 110 x 90 RGBA PNGs (no n1.png .. n8.png found)");
+    return f;
+  }();
+  return frames;
+}
+
+// A headless runtime with one box the size of the game's field.
+struct Field {
+  Field() {
+    animbox::RegisterCartoonBoxType(runtime.controlTypes());
+    rt::WindowDescription d;
+    d.windowId = kWindowId;
+    d.title = "pool bench";
+    d.clientSize = {952, 600};
+    d.outerSize = {955, 626};
+    d.musicPlayCount = 2;  // no music
+    rt::ControlDescription field;
+    field.typeName = animbox::kCartoonBoxTypeName;
+    field.controlId = kBoxId;
+    field.bounds = {0, 0, 952, 600};
+    d.controls.push_back(field);
+    if (runtime.LoadWindow(d) != nullptr)
+      box = animbox::FindCartoonBox(runtime, {kWindowId, kBoxId});
+  }
+  rt::HeadlessBackend backend;
+  rt::Runtime runtime{backend};
+  animbox::CartoonBox* box = nullptr;
+};
+
+struct PoolFigures {
+  std::size_t entries = 0;
+  std::size_t heldBytes = 0;
+  std::size_t displays = 0;
+};
+
+// Reads the pool after a game's 50 birds and stops the program if they do not share one display.
+PoolFigures CheckBirds(const animbox::CartoonBox& box) {
+  PoolFigures f;
+  f.entries = box.pool().entryCount();
+  f.heldBytes = box.pool().heldBytes();
+  std::set<const sprite::SpritePicture*> displays;
+  for (const auto& o : box.objects()) {
+    displays.insert(o->displayPicture);
+    if (o->displayPicture == nullptr || o->displayPicture->frameCount() != kFrames) {
+      std::fprintf(stderr, "error: bird %d has no display picture of %d frames\n", o->id, kFrames);
+      std::exit(EXIT_FAILURE);
+    }
+  }
+  f.displays = displays.size();
+  if (box.objects().size() != static_cast<std::size_t>(kBirds) || f.displays != 1) {
+    std::fprintf(stderr,
+                 "error: %zu birds show %zu distinct display pictures; the pool must hold one\n",
+                 box.objects().size(), f.displays);
+    std::exit(EXIT_FAILURE);
+  }
+  return f;
+}
+
+void Report(benchmark::State& state, const PoolFigures& f, const char* what) {
+  state.counters["per_call"] = benchmark::Counter(
+      kCallsPerGame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["pool_entries"] = static_cast<double>(f.entries);
+  state.counters["pool_MiB"] = static_cast<double>(f.heldBytes) / (1024.0 * 1024.0);
+  state.counters["displays"] = static_cast<double>(f.displays);
+  static std::set<std::string> printed;
+  if (printed.insert(what).second) {
+    std::printf(
+        "%s: after %d birds the pool holds %zu entries, %zu bytes; %zu display picture(s)\n", what,
+        kBirds, f.entries, f.heldBytes, f.displays);
+  }
+}
+
+void BM_AddObjectPicture(benchmark::State& state) {
+  const Frames& frames = FlightFrames();
+  Field field;
+  if (field.box == nullptr) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  PoolFigures figures;
+  for (auto _ : state) {
+    for (int b = 0; b < kBirds; ++b) {
+      const animbox::ObjectId id = field.box->CreateObject(nullptr, -110, 100 + b, true, "");
+      for (const auto& file : frames.files) field.box->AddObjectPicture(id, file, -1, 10);
+    }
+    state.PauseTiming();
+    figures = CheckBirds(*field.box);
+    field.box->DestroyAllObjects();
+    state.ResumeTiming();
+  }
+  Report(state, figures, "AddObjectPicture");
+}
+BENCHMARK(BM_AddObjectPicture)->Unit(benchmark::kMillisecond);
+
+void BM_AddDecodedPicture(benchmark::State& state) {
+  const Frames& frames = FlightFrames();
+  std::vector<sprite::SpritePicture> decoded(kFrames);
+  for (int n = 0; n < kFrames; ++n)
+    decoded[n].LoadFromBytes(frames.files[n], sprite::kNoColorKey, false);
+  Field field;
+  if (field.box == nullptr) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  PoolFigures figures;
+  std::vector<std::unique_ptr<sprite::SpritePicture>> copies;
+  for (auto _ : state) {
+    state.PauseTiming();
+    copies.clear();
+    for (int i = 0; i < kCallsPerGame; ++i)
+      copies.push_back(std::make_unique<sprite::SpritePicture>(decoded[i % kFrames]));
+    state.ResumeTiming();
+    for (int b = 0; b < kBirds; ++b) {
+      const animbox::ObjectId id = field.box->CreateObject(nullptr, -110, 100 + b, true, "");
+      for (int n = 0; n < kFrames; ++n)
+        field.box->AddDecodedPicture(id, std::move(copies[b * kFrames + n]), 10);
+    }
+    state.PauseTiming();
+    figures = CheckBirds(*field.box);
+    field.box->DestroyAllObjects();
+    state.ResumeTiming();
+  }
+  Report(state, figures, "AddDecodedPicture");
+}
+BENCHMARK(BM_AddDecodedPicture)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeFlightFrame(benchmark::State& state) {
+  const Frames& frames = FlightFrames();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    sprite::SpritePicture picture;
+    benchmark::DoNotOptimize(picture.LoadFromBytes(frames.files[n], sprite::kNoColorKey, false));
+    n = (n + 1) % frames.files.size();
+  }
+  state.counters["per_call"] = benchmark::Counter(
+      1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DecodeFlightFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,1 +1,317 @@
-// PLACEHOLDER: being written.
+// The animation box's picture pool: content sharing, reference counts, ownership; and ByteBuffer.
+#include "animbox/picture_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animbox/byte_buffer.h"
+
+namespace animbox {
+namespace {
+
+using sprite::SpriteFrame;
+using sprite::SpritePicture;
+
+// A small multi-frame picture whose pixels depend on `seed`, so that equal seeds mean equal
+// content.
+SpritePicture MakePicture(int width, int height, int frames, std::uint32_t seed = 1) {
+  std::vector<SpriteFrame> list;
+  for (int f = 0; f < frames; ++f) {
+    SpriteFrame frame;
+    frame.colorKey = sprite::kNoColorKey;
+    frame.delayMs = 10;
+    for (int i = 0; i < width * height; ++i)
+      frame.pixels.push_back(seed * 2654435761u + static_cast<std::uint32_t>(f * 1000 + i));
+    list.push_back(std::move(frame));
+  }
+  return SpritePicture(width, height, std::move(list));
+}
+
+std::unique_ptr<SpritePicture> Owned(SpritePicture picture) {
+  return std::make_unique<SpritePicture>(std::move(picture));
+}
+
+TEST(PicturePool, InterningACopySharesEveryEqualPicture) {
+  PicturePool pool;
+  const SpritePicture original = MakePicture(3, 2, 2);
+  SpritePicture* pooled = pool.Intern(original);
+  ASSERT_NE(pooled, nullptr);
+  EXPECT_NE(pooled, &original) << "a picture interned without taking is copied";
+  EXPECT_TRUE(pooled->SameAs(&original));
+  EXPECT_EQ(pool.RefCount(pooled), 1);
+
+  EXPECT_EQ(pool.Intern(original), pooled);         // equal content again
+  const SpritePicture twin = MakePicture(3, 2, 2);  // another instance, same content
+  EXPECT_EQ(pool.Intern(twin), pooled);
+  EXPECT_EQ(pool.Intern(*pooled), pooled);  // the pooled instance itself
+  EXPECT_EQ(pool.RefCount(pooled), 4);
+  EXPECT_EQ(pool.entryCount(), 1u);
+}
+
+TEST(PicturePool, AnyDifferenceInContentMakesANewEntry) {
+  struct Case {
+    std::string what;
+    std::function<SpritePicture()> make;
+  };
+  const std::vector<Case> cases = {
+      {"one frame's delay",
+       [] {
+         auto p = MakePicture(3, 2, 2);
+         p.frame(1).delayMs = 11;
+         return p;
+       }},
+      {"one frame's key",
+       [] {
+         auto p = MakePicture(3, 2, 2);
+         p.frame(0).colorKey = 0x00FF00;
+         return p;
+       }},
+      {"the last pixel",
+       [] {
+         auto p = MakePicture(3, 2, 2);
+         p.frame(1).pixels.back() ^= 1;
+         return p;
+       }},
+      {"one frame more", [] { return MakePicture(3, 2, 3); }},
+      // Same pixel count and the same pixel values, only the shape differs.
+      {"width and height swapped", [] { return MakePicture(2, 3, 2); }},
+  };
+  for (const Case& c : cases) {
+    PicturePool pool;
+    SpritePicture* base = pool.Intern(MakePicture(3, 2, 2));
+    SpritePicture* other = pool.Intern(c.make());
+    EXPECT_NE(other, base) << c.what;
+    EXPECT_EQ(pool.entryCount(), 2u) << c.what;
+    EXPECT_EQ(pool.RefCount(base), 1) << c.what;
+    EXPECT_EQ(pool.RefCount(other), 1) << c.what;
+  }
+}
+
+TEST(PicturePool, TakingKeepsTheInstanceOrFreesItOnAMatch) {
+  PicturePool pool;
+  auto first = Owned(MakePicture(4, 4, 1));
+  SpritePicture* raw = first.get();
+  EXPECT_EQ(pool.Intern(std::move(first)), raw) << "no match: the pool keeps the very instance";
+  EXPECT_EQ(pool.RefCount(raw), 1);
+
+  // A match: the pooled picture is returned and the given one freed (LeakSanitizer would see it).
+  EXPECT_EQ(pool.Intern(Owned(MakePicture(4, 4, 1))), raw);
+  EXPECT_EQ(pool.RefCount(raw), 2);
+
+  // Handing the pool its own picture again must not free it.
+  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>(raw)), raw);
+  EXPECT_EQ(pool.RefCount(raw), 3);
+  EXPECT_EQ(pool.entryCount(), 1u);
+  EXPECT_EQ(raw->width(), 4);  // still alive
+}
+
+TEST(PicturePool, SearchesInOrderSoAGrownPictureResolvesToTheFirstEqualEntry) {
+  // The birds' case: a second source picture grows until it equals the first.
+  PicturePool pool;
+  SpritePicture* first = pool.Intern(MakePicture(2, 2, 2));
+  SpritePicture* second = pool.Intern(MakePicture(2, 2, 1));
+  ASSERT_NE(first, second);
+  const SpritePicture lastFrame = [&] {
+    SpritePicture p = MakePicture(2, 2, 2);
+    return SpritePicture(2, 2, {p.frame(1)});
+  }();
+  second->AppendFrames(&lastFrame);
+  ASSERT_TRUE(second->SameAs(first));
+
+  EXPECT_EQ(pool.Intern(*second), first);
+  EXPECT_EQ(pool.RefCount(first), 2);
+  EXPECT_EQ(pool.RefCount(second), 1);
+  // Even when taking: the pooled second picture is not freed, the first entry gains the reference.
+  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>(second)), first);
+  EXPECT_EQ(pool.RefCount(first), 3);
+  EXPECT_EQ(pool.RefCount(second), 1);
+  EXPECT_EQ(second->frameCount(), 2);
+}
+
+TEST(PicturePool, EmptyPicturesAndBlocksYieldNothing) {
+  const std::vector<std::pair<std::string, SpritePicture>> empties = {
+      {"no frames", SpritePicture()},
+      {"width 0", SpritePicture(0, 5, {SpriteFrame{}})},
+      {"height 0", SpritePicture(5, 0, {SpriteFrame{}})},
+      {"sizes but no frames", SpritePicture(5, 5, {})},
+  };
+  PicturePool pool;
+  for (const auto& [what, picture] : empties) {
+    EXPECT_EQ(pool.Intern(picture), nullptr) << what;
+    EXPECT_EQ(pool.Intern(Owned(picture)), nullptr) << what << " (taken, and freed)";
+  }
+  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>()), nullptr);
+  EXPECT_EQ(pool.InternBytes({}), nullptr);
+  EXPECT_EQ(pool.entryCount(), 0u);
+}
+
+TEST(PicturePool, BlocksShareByBytesAndNeverMatchPictures) {
+  PicturePool pool;
+  const std::vector<std::uint8_t> shot = {1, 2, 3, 4};
+  const SoundBlock* block = pool.InternBytes(shot);
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block->data(), shot.data()) << "blocks are copied";
+  EXPECT_EQ(*block, shot);
+  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 4}), block);
+  EXPECT_EQ(pool.InternBytes(*block), block);
+  EXPECT_NE(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3}), block);     // a prefix
+  EXPECT_NE(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 5}), block);  // one byte
+  EXPECT_EQ(pool.RefCount(block), 3);
+
+  // A picture entry is never handed out for a block and the reverse.
+  SpritePicture* picture = pool.Intern(MakePicture(1, 1, 1));
+  EXPECT_NE(static_cast<const void*>(pool.InternBytes(shot)), static_cast<const void*>(picture));
+  EXPECT_EQ(pool.entryCount(), 4u);
+  EXPECT_EQ(pool.heldBytes(), 4u + 3u + 4u + 4u);  // three blocks and one pixel
+}
+
+TEST(PicturePool, ReleaseFreesAtZeroAndIgnoresUnknownResources) {
+  PicturePool pool;
+  SpritePicture* picture = pool.Intern(MakePicture(2, 2, 1));
+  pool.Intern(MakePicture(2, 2, 1));
+  const SoundBlock* block = pool.InternBytes(std::vector<std::uint8_t>{9});
+  ASSERT_EQ(pool.entryCount(), 2u);
+
+  const SpritePicture stranger = MakePicture(2, 2, 1);  // equal content, but not pooled
+  const SoundBlock strangerBlock = {9};
+  pool.Release(&stranger);
+  pool.Release(&strangerBlock);
+  pool.Release(static_cast<const SpritePicture*>(nullptr));
+  pool.Release(static_cast<const SoundBlock*>(nullptr));
+  pool.Release(reinterpret_cast<const SoundBlock*>(picture));  // the wrong kind
+  EXPECT_EQ(pool.RefCount(picture), 2);
+  EXPECT_EQ(pool.RefCount(block), 1);
+
+  pool.Release(picture);
+  EXPECT_EQ(pool.RefCount(picture), 1);
+  EXPECT_EQ(pool.entryCount(), 2u);
+  pool.Release(picture);
+  EXPECT_EQ(pool.RefCount(picture), 0);
+  EXPECT_EQ(pool.entryCount(), 1u);
+  pool.Release(block);
+  EXPECT_EQ(pool.entryCount(), 0u);
+  EXPECT_EQ(pool.heldBytes(), 0u);
+}
+
+TEST(PicturePool, PointersStayValidWhileOtherEntriesComeAndGo) {
+  PicturePool pool;
+  std::vector<SpritePicture*> pooled;
+  for (std::uint32_t seed = 0; seed < 3; ++seed)
+    pooled.push_back(pool.Intern(MakePicture(4, 3, 2, seed)));
+  pool.Release(pooled[1]);  // removes the middle entry: the later entry shifts in the table
+  for (std::uint32_t seed = 10; seed < 60; ++seed)
+    pool.Intern(MakePicture(4, 3, 2, seed));  // the table grows
+
+  // ASan reports any use of a freed or moved picture here.
+  const SpritePicture seed0 = MakePicture(4, 3, 2, 0);
+  const SpritePicture seed2 = MakePicture(4, 3, 2, 2);
+  EXPECT_TRUE(pooled[0]->SameAs(&seed0));
+  EXPECT_TRUE(pooled[2]->SameAs(&seed2));
+  EXPECT_EQ(pool.Intern(MakePicture(4, 3, 2, 2)), pooled[2]);
+  EXPECT_EQ(pool.RefCount(pooled[2]), 2);
+
+  pool.Clear();
+  EXPECT_EQ(pool.entryCount(), 0u);
+  EXPECT_EQ(pool.RefCount(pooled[0]), 0);
+}
+
+// --- ByteBuffer --------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Counting(std::size_t n) {
+  std::vector<std::uint8_t> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return out;
+}
+
+bool StartsWith(const ByteBuffer& buffer, const std::vector<std::uint8_t>& prefix) {
+  return buffer.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), buffer.bytes().begin());
+}
+
+TEST(ByteBuffer, GrowingKeepsTheContentsAndZeroesNewBytes) {
+  ByteBuffer buffer;
+  const auto first = Counting(100);
+  buffer.Append(first);
+  buffer.Append(Counting(1000));  // beyond the first block
+  ASSERT_EQ(buffer.size(), 1100u);
+  EXPECT_TRUE(StartsWith(buffer, first));
+  EXPECT_EQ(buffer.bytes()[100 + 999], Counting(1000)[999]);
+
+  buffer.Resize(5000);
+  EXPECT_EQ(buffer.size(), 5000u);
+  EXPECT_TRUE(StartsWith(buffer, first));
+  EXPECT_EQ(buffer.bytes()[1099], Counting(1000)[999]);
+  for (std::size_t i = 1100; i < 5000; ++i) ASSERT_EQ(buffer.bytes()[i], 0) << "byte " << i;
+}
+
+TEST(ByteBuffer, ShrinkingReallocatesOnlyWhenMoreThan256BytesWouldBeFreed) {
+  ByteBuffer buffer(Counting(2000));
+  const std::size_t capacity = buffer.capacity();
+  ASSERT_GE(capacity, 2000u);
+  const auto contents = Counting(2000);
+
+  buffer.Resize(capacity - 256);
+  EXPECT_EQ(buffer.capacity(), capacity) << "256 bytes unused: the block stays";
+  buffer.Resize(capacity - 257);
+  EXPECT_EQ(buffer.capacity(), capacity - 257) << "257 bytes unused: a block of the new length";
+  EXPECT_TRUE(
+      StartsWith(buffer, std::vector<std::uint8_t>(contents.begin(), contents.begin() + 1000)));
+
+  // Growing back within a block never gives memory away.
+  buffer.Resize(10);
+  const std::size_t small = buffer.capacity();
+  buffer.Resize(small);
+  EXPECT_EQ(buffer.capacity(), small);
+
+  buffer.Clear();
+  EXPECT_TRUE(buffer.empty());
+  EXPECT_EQ(buffer.capacity(), 0u);
+}
+
+TEST(ByteBuffer, I32sAreLittleEndianAtAnyOffset) {
+  ByteBuffer buffer;
+  buffer.Append(std::vector<std::uint8_t>{0xAA});  // every value sits at an odd offset
+  buffer.AppendI32(0x12345678);
+  buffer.AppendI32(-2);
+  buffer.AppendI32(INT32_MIN);
+  ASSERT_EQ(buffer.size(), 13u);
+  EXPECT_EQ(buffer.bytes()[1], 0x78);
+  EXPECT_EQ(buffer.bytes()[4], 0x12);
+  EXPECT_EQ(buffer.I32At(1), 0x12345678);
+  EXPECT_EQ(buffer.I32At(5), -2);
+  EXPECT_EQ(buffer.I32At(9), INT32_MIN);
+  // Four bytes that do not lie inside the buffer read as 0, whatever the offset.
+  for (std::size_t offset : {std::size_t{10}, std::size_t{13}, SIZE_MAX - 1})
+    EXPECT_EQ(buffer.I32At(offset), 0);
+}
+
+TEST(ByteBuffer, AppendingAndAssigningItsOwnBytes) {
+  const auto source = Counting(40);
+  ByteBuffer buffer(source);
+  buffer.Resize(20);  // room left in the block: the append must not read moved bytes
+  buffer.Append(buffer.bytes().subspan(5, 10));
+  ASSERT_EQ(buffer.size(), 30u);
+  EXPECT_EQ(buffer.bytes()[20], source[5]);
+  EXPECT_EQ(buffer.bytes()[29], source[14]);
+
+  ByteBuffer full(Counting(8));
+  ASSERT_EQ(full.size(), full.capacity()) << "the fixture needs a full block";
+  const std::vector<std::uint8_t> before(full.bytes().begin(), full.bytes().end());
+  full.Append(full.bytes());  // the block must grow while the source is itself
+  ASSERT_EQ(full.size(), 2 * before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(),
+                         full.bytes().begin() + static_cast<std::ptrdiff_t>(before.size())));
+
+  buffer.Assign(buffer.bytes().subspan(20, 10));
+  EXPECT_EQ(buffer.size(), 10u);
+  EXPECT_EQ(buffer, ByteBuffer(std::span(source).subspan(5, 10)));
+}
+
+}  // namespace
+}  // namespace animbox

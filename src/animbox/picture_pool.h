@@ -29,7 +29,8 @@ class PicturePool {
   // Interns without taking: a new entry holds a copy. An empty picture yields null.
   sprite::SpritePicture* Intern(const sprite::SpritePicture& picture);
   // Interns taking ownership: on a match the given picture is freed and the pooled one returned;
-  // otherwise the pool keeps it. An empty (or null) picture is freed and yields null.
+  // otherwise the pool keeps it. An empty (or null) picture is freed and yields null. A picture
+  // the pool already holds is never freed: it counts as interning that pooled picture.
   sprite::SpritePicture* Intern(std::unique_ptr<sprite::SpritePicture> picture);
   // Interns a copy of a sound block; an empty block yields null.
   const SoundBlock* InternBytes(std::span<const std::uint8_t> bytes);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/core/property_value.h"
+#include "runtime/core/units.h"
 #include "sprite/pixel.h"
 
 namespace sprite {
@@ -84,18 +85,34 @@ struct CartoonObjectData {
 };
 
 // Reads a stored form. Every value starts at its default, so fields an older version lacks keep
-// theirs. Nothing when the version is above kCartoonObjectDataVersion or the stream ends early
-// (a length running past the data included).
+// theirs; an empty span is all defaults. Nothing when the version is above
+// kCartoonObjectDataVersion or the stream ends early: a length running past the data left, or
+// above rt::kMaxFileBytes, fails before anything is allocated. Versions 0 and 1 carry neither
+// type nor TurnType. Bytes after the last block are ignored. Booleans read as "not 0".
 std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint8_t> stored);
-// The stored form, always of version kCartoonObjectDataVersion.
+// The stored form, always of version kCartoonObjectDataVersion; booleans are written as 0 or 1.
 rt::Bytes WriteCartoonObjectData(const CartoonObjectData& data);
+
+// Request 9: the stored form with `text` and, when `font` is a 60-byte record, its face name
+// passed through `convert` (texts that are empty are not passed). The converted text is cut at
+// its first zero byte; a face name is cut to the record's 31 bytes (at a character boundary).
+// The result is written as version kCartoonObjectDataVersion. Nothing when the stored form is
+// refused.
+std::optional<rt::Bytes> ConvertCartoonObjectTexts(std::span<const std::uint8_t> stored,
+                                                   const rt::TextConverter& convert);
+
+// The text up to its first zero byte (all of it when it has none).
+std::string CutAtZero(std::string text);
 
 // Stores a new value of own property `index` with its limit: GIFDelay, zoom and ExistTime
 // negative -> 0; TrendDepth and alpha to 0..100; angle to -360..360; TurnType to 0..3; the others
-// as given. An index outside 0..23 changes nothing.
+// as given. Integer properties (colours and booleans too) take value.AsInt(); byte blocks take
+// value.AsBytes(); `text` takes a text (or a byte block read as UTF-8), cut at its first zero
+// byte. An index outside 0..23 changes nothing.
 void SetCartoonObjectProperty(CartoonObjectData& data, int index, const rt::PropertyValue& value);
-// The value of own property `index` (texts as text, byte blocks as bytes, the rest as integers);
-// nothing for an index outside 0..23.
+// The value of own property `index`: `text` as a text, byte blocks as bytes (empty ones too),
+// the rest as integers (booleans 0 or 1, TransparentColor as its 32 bits); nothing for an index
+// outside 0..23.
 std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectData& data, int index);
 // Whether a designer may change own property `index` now (depends on text, picture,
 // AutoGetTransColor and CollideAllowed).

@@ -281,4 +281,19 @@ std::optional<InputEvent> HeadlessBackend::WaitEvent(std::optional<std::uint32_t
   }
 }
 
+// --- File chooser ---------------------------------------------------------------------------
+
+void HeadlessBackend::ScriptFileChoice(std::optional<std::string> path) {
+  fileAnswers_.push_back(std::move(path));
+}
+
+std::optional<std::string> HeadlessBackend::ChooseFileToOpen(std::string_view title,
+                                                             std::string_view filter) {
+  fileChoices_.push_back({std::string(title), std::string(filter)});
+  if (fileAnswers_.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(fileAnswers_.front());
+  fileAnswers_.erase(fileAnswers_.begin());
+  return answer;
+}
+
 }  // namespace rt

@@ -86,6 +86,10 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   };
   void ScriptBoxAnswer(const BoxAnswer& answer);
 
+  // The answers of the next file-open dialogs, one each, in order (nothing: the user cancels).
+  // Dialogs without a scripted answer choose nothing.
+  void ScriptFileChoice(std::optional<std::string> path);
+
   void SetScreenSize(Size size);
   // Where the pointer is now (window 0: over none of the windows).
   void SetPointer(WindowHandle window, Point p);
@@ -115,6 +119,12 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   WindowHandle lastWindow() const { return nextHandle_ - 1; }
   const std::vector<PresentRecord>& presents() const { return presents_; }
   const std::vector<MessageBoxRecord>& messageBoxes() const { return boxes_; }
+  struct FileChoiceRecord {
+    std::string title;
+    std::string filter;
+  };
+  // Every file-open dialog asked for, in order.
+  const std::vector<FileChoiceRecord>& fileChoices() const { return fileChoices_; }
   RecordingSound& recordingSound() { return sound_; }
   // The virtual (or real) tick now.
   std::uint32_t now() const { return clock().Now(); }
@@ -135,6 +145,8 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   PointerState QueryPointer() override { return pointer_; }
   std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                              std::string_view filter) override;
 
   // VirtualTimeBackend
   void AttachWorkers(WorkerActivity* activity) override { activity_ = activity; }
@@ -170,6 +182,8 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   std::vector<BoxAnswer> answers_;
   std::vector<PresentRecord> presents_;
   std::vector<MessageBoxRecord> boxes_;
+  std::vector<std::optional<std::string>> fileAnswers_;  // next answer first
+  std::vector<FileChoiceRecord> fileChoices_;
   PointerState pointer_;
   WorkerActivity* activity_ = nullptr;
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "runtime/image/bitmap.h"
 #include "runtime/platform/clock.h"
@@ -129,6 +130,17 @@ class Backend {
   virtual std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) = 0;
   // Makes a WaitEvent in progress (or the next one) return at once. Any thread.
   virtual void Wake() = 0;
+
+  // A design-time file-open dialog for one existing file: `title` is its caption, `filter` the
+  // choices in the "name|patterns|name|patterns||" form. Returns the chosen path, or nothing
+  // when the user chose nothing. The default is a platform without a file chooser: nothing.
+  // Main thread only.
+  virtual std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                                      std::string_view filter) {
+    (void)title;
+    (void)filter;
+    return std::nullopt;
+  }
 };
 
 }  // namespace rt

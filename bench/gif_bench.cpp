@@ -1,1 +1,156 @@
-// PLACEHOLDER: being written.
+// GIF decoding to composed frames: sprite::DecodeGif against giflib (DGifSlurp plus the same
+// composition onto a canvas, tests/support/giflib_frames.h) on the same bytes, for
+//   (a) an animated 320 x 240 GIF of 20 frames with transparency and every disposal, and
+//   (b) a 1200 x 700 single-frame GIF.
+// Content is dithered gradients and shapes in a 256-colour palette, so that the LZW codes
+// have the lengths photographs and drawings give, not those of flat fills.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sprite/gif_decoder.h"
+#include "sprite/pixel.h"
+#include "support/gif_encoder.h"
+#include "support/giflib_frames.h"
+
+namespace {
+
+using testgif::GifImage;
+using testgif::GifWriter;
+using testgif::GraphicControl;
+using testgif::Rgb;
+using Bytes = std::vector<std::uint8_t>;
+
+// A smooth 255-colour ramp through warm and cool tones; entry 255 (magenta) is kept for
+// transparency and appears nowhere else.
+std::vector<Rgb> RampPalette() {
+  std::vector<Rgb> palette(256);
+  for (int i = 0; i < 255; ++i) {
+    const double t = i / 254.0;
+    palette[i] = {static_cast<std::uint8_t>(40 + 200 * t),
+                  static_cast<std::uint8_t>(60 + 150 * std::sin(t * 3.14159)),
+                  static_cast<std::uint8_t>(230 - 190 * t)};
+  }
+  palette[255] = {255, 0, 255};
+  return palette;
+}
+
+// Gradient with a few discs and a little ordered dither, in indices 0..254; `phase` moves the
+// discs. With `holes`, pixels outside a centred ellipse get the transparent index 255.
+std::vector<std::uint8_t> Picture(int w, int h, int phase, bool holes) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(phase);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      double v = 90.0 * x / w + 60.0 * y / h + 20.0 * std::sin((x + phase * 7) * 0.05);
+      for (int d = 0; d < 3; ++d) {
+        const double cx = w * (0.25 + 0.25 * d) + phase * 3, cy = h * (0.3 + 0.2 * d);
+        const double r = h * (0.12 + 0.04 * d);
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) v += 80 + 25 * d;
+      }
+      int index = static_cast<int>(v) + static_cast<int>(noise % 5) - 2;
+      index = std::clamp(index, 0, 254);
+      if (holes) {
+        const double ex = (x - w / 2.0) / (w / 2.0), ey = (y - h / 2.0) / (h / 2.0);
+        if (ex * ex + ey * ey > 1.0) index = 255;
+      }
+      out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(index);
+    }
+  }
+  return out;
+}
+
+GifImage Image(int left, int top, int w, int h, std::vector<std::uint8_t> indices) {
+  GifImage image;
+  image.left = left;
+  image.top = top;
+  image.width = w;
+  image.height = h;
+  image.indices = std::move(indices);
+  return image;
+}
+
+struct Fixture {
+  Bytes bytes;
+  std::int64_t indexedPixels = 0;  // pixels the LZW stream holds, all images together
+};
+
+// (a): a full background, then 19 sprites of 160 x 120 with transparent corners moving
+// across it, their disposals cycling through 0, 1, 2 and 3.
+const Fixture& Animated() {
+  static const Fixture fixture = [] {
+    Fixture f;
+    GifWriter gif(320, 240, RampPalette());
+    gif.Control({1, false, 0, 8}).Image(Image(0, 0, 320, 240, Picture(320, 240, 0, false)));
+    f.indexedPixels += 320 * 240;
+    for (int i = 1; i < 20; ++i) {
+      gif.Control({i % 4, true, 255, 6});
+      gif.Image(Image(i * 8, (i * 5) % 120, 160, 120, Picture(160, 120, i, true)));
+      f.indexedPixels += 160 * 120;
+    }
+    f.bytes = gif.Trailer().bytes();
+    return f;
+  }();
+  return fixture;
+}
+
+// (b): one 1200 x 700 picture.
+const Fixture& Still() {
+  static const Fixture fixture = [] {
+    Fixture f;
+    GifWriter gif(1200, 700, RampPalette());
+    gif.Image(Image(0, 0, 1200, 700, Picture(1200, 700, 3, false)));
+    f.indexedPixels = 1200 * 700;
+    f.bytes = gif.Trailer().bytes();
+    return f;
+  }();
+  return fixture;
+}
+
+void Ours(benchmark::State& state, const Fixture& f, int frames) {
+  for (auto _ : state) {
+    std::optional<sprite::SpritePicture> picture =
+        sprite::DecodeGif(f.bytes, sprite::kNoColorKey, false);
+    if (!picture || picture->frameCount() != frames) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(picture->frame(0).pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * f.indexedPixels);
+}
+
+void Reference(benchmark::State& state, const Fixture& f, int frames) {
+  for (auto _ : state) {
+    giflib_ref::ComposedGif composed =
+        giflib_ref::ComposeWithGiflib(f.bytes, sprite::kNoColorKey, false);
+    if (!composed.exact || composed.settledFrames != frames) {
+      state.SkipWithError("giflib failed");
+      break;
+    }
+    benchmark::DoNotOptimize(composed.picture.frame(0).pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * f.indexedPixels);
+}
+
+BENCHMARK_CAPTURE(Ours, animated, Animated(), 20)
+    ->Name("GifAnimated320x240x20/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, animated, Animated(), 20)
+    ->Name("GifAnimated320x240x20/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, still, Still(), 1)
+    ->Name("GifStill1200x700/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, still, Still(), 1)
+    ->Name("GifStill1200x700/reference")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

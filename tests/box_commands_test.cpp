@@ -1,1 +1,233 @@
-// PLACEHOLDER: being written.
+// The box's command set through its argument-list entry: defaults of absent arguments, the
+// path-loops rule, missing boxes and ids.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "animbox/path_points.h"
+#include "animbox_fixture.h"
+
+namespace {
+
+using animbox::CallBoxCommand;
+using animbox::ObjectId;
+using boxtest::BoxWindow;
+using boxtest::kBox;
+using rt::Absent;
+using rt::CommandArg;
+
+sprite::CartoonObjectData WithPicture(std::vector<std::uint8_t> png) {
+  sprite::CartoonObjectData d;
+  d.picture = std::move(png);
+  return d;
+}
+
+TEST(BoxCommands, CreateObjectWithAbsentOptionalArguments) {
+  BoxWindow w({WithPicture(boxtest::SolidPng(4, 4, 0xFF0000FF))});
+  // Template left out, visible and name left out: a blank, visible object.
+  const std::vector<CommandArg> blank = {kBox, Absent{}, 5, -6, Absent{}, Absent{}};
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, blank), 1);
+  const animbox::SpriteObject* o = w.box->FindObject(1);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(o->visible);
+  EXPECT_EQ(o->sourcePicture, nullptr);
+  EXPECT_EQ(o->left, 5.0);
+  EXPECT_EQ(o->top, -6.0);
+  // A shorter list reads as absent at the end.
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, std::vector<CommandArg>{kBox}), 2);
+  EXPECT_TRUE(w.box->FindObject(2)->visible);
+  // From the template, invisible, named.
+  const std::vector<CommandArg> cloned = {kBox, boxtest::TemplateRef(0), 1, 2, false,
+                                          std::string("bird")};
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, cloned), 3);
+  EXPECT_FALSE(w.box->FindObject(3)->visible);
+  EXPECT_EQ(w.box->FindObject(3)->name, "bird");
+  EXPECT_NE(w.box->FindObject(3)->sourcePicture, nullptr);
+  // A UnitRef naming no template makes a blank object.
+  const std::vector<CommandArg> stray = {kBox, rt::UnitRef{boxtest::kWindowId, 999}, 0, 0};
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, stray), 4);
+  EXPECT_EQ(w.box->FindObject(4)->sourcePicture, nullptr);
+}
+
+TEST(BoxCommands, AMissingBoxOrAnUnknownCommandDoesNothing) {
+  BoxWindow w({WithPicture(boxtest::SolidPng(4, 4, 0xFF0000FF))});
+  const rt::UnitRef template0 = boxtest::TemplateRef(0);
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<CommandArg> args;
+  };
+  const Case cases[] = {
+      {"no box at all", animbox::kCmdCreateObject, {}},
+      {"argument 0 is not a UnitRef", animbox::kCmdCreateObject, {7, Absent{}, 0, 0}},
+      {"a UnitRef naming nothing", animbox::kCmdCreateObject, {rt::UnitRef{1, 2}, Absent{}, 0, 0}},
+      {"a template is no box", animbox::kCmdCreateObject, {template0, Absent{}, 0, 0}},
+      {"unknown command", 8, {kBox, Absent{}, 0, 0}},
+      {"negative command", -1, {kBox, Absent{}, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CallBoxCommand(w.runtime, c.command, c.args), 0) << c.name;
+  }
+  EXPECT_TRUE(w.box->objects().empty());
+  EXPECT_EQ(w.box->nextId(), 1);
+}
+
+TEST(BoxCommands, GettersDestroyObjectsAndDestroyAll) {
+  BoxWindow w;
+  ObjectId a = animbox::CreateObject(w.runtime, kBox, std::nullopt, -3, 8);
+  ObjectId b = animbox::CreateObject(w.runtime, kBox, std::nullopt, 4, 5);
+  ObjectId c = animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0);
+  w.box->FindObject(a)->left = -3.7;
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectLeft, std::vector<CommandArg>{kBox, a}), -3);
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectTop, std::vector<CommandArg>{kBox, b}), 5);
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectLeft, std::vector<CommandArg>{kBox, 99}), 0);
+  EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectTop, std::vector<CommandArg>{kBox}), 0);
+
+  std::vector<std::int32_t> raised;
+  w.OnBoxEvent(animbox::kObjectDestroyingEvent,
+               [&](rt::EventRecord& e) { raised.push_back(e.args[0]); });
+  // One live id and one that names no object: only the live one goes.
+  CallBoxCommand(w.runtime, animbox::kCmdDestroyObjects, std::vector<CommandArg>{kBox, 42, b});
+  EXPECT_EQ(raised, (std::vector<std::int32_t>{b}));
+  EXPECT_EQ(w.box->objects().size(), 2u);
+  CallBoxCommand(w.runtime, animbox::kCmdDestroyAllObjects, std::vector<CommandArg>{kBox});
+  EXPECT_EQ(raised, (std::vector<std::int32_t>{b, a, c}));
+  EXPECT_TRUE(w.box->objects().empty());
+}
+
+TEST(BoxCommands, DestroyObjectsStopsWhenAHandlerDestroysTheBox) {
+  BoxWindow w;
+  for (int i = 0; i < 3; ++i) animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0);
+  int raised = 0;
+  w.OnBoxEvent(animbox::kObjectDestroyingEvent, [&](rt::EventRecord&) {
+    ++raised;
+    w.runtime.DestroyControl(kBox);
+  });
+  const std::vector<ObjectId> ids = {1, 2, 3};
+  animbox::DestroyObjects(w.runtime, kBox, ids);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(animbox::FindCartoonBox(w.runtime, kBox), nullptr);
+}
+
+TEST(BoxCommands, AddObjectPictureAndPlayAnimationDefaults) {
+  BoxWindow w;
+  ObjectId id = animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0);
+  // Key and delay left out: no key, 10 ms.
+  const auto png = boxtest::SolidPng(3, 3, 0xFF00FF00, 0xFF0000FF);
+  CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
+                 std::vector<CommandArg>{kBox, id, rt::Bytes(png), Absent{}, Absent{}});
+  const sprite::SpritePicture* p = w.box->FindObject(id)->sourcePicture;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->frame(0).colorKey, sprite::kNoColorKey);
+  EXPECT_EQ(p->frame(0).delayMs, 10);
+  // Automatic key, explicit delay.
+  CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
+                 std::vector<CommandArg>{kBox, id, rt::Bytes(png), -2, 33});
+  p = w.box->FindObject(id)->sourcePicture;
+  EXPECT_EQ(p->frame(1).colorKey, 0xFF0000u);
+  EXPECT_EQ(p->frame(1).delayMs, 33);
+  // Bytes of another kind count as empty: nothing changes.
+  CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
+                 std::vector<CommandArg>{kBox, id, std::string("not bytes")});
+  EXPECT_EQ(w.box->FindObject(id)->sourcePicture->frameCount(), 2);
+
+  CallBoxCommand(w.runtime, animbox::kCmdPlayAnimation, std::vector<CommandArg>{kBox, id, 0, Absent{}, 50});
+  const animbox::SpriteObject& o = *w.box->FindObject(id);
+  EXPECT_TRUE(o.animating);
+  EXPECT_EQ(o.loopsLeft, 0);
+  EXPECT_FALSE(o.destroyAfterLoops);
+  EXPECT_EQ(o.frameDelayExtra, 50);
+  EXPECT_EQ(o.loopDelay, 0);
+  CallBoxCommand(w.runtime, animbox::kCmdPlayAnimation, std::vector<CommandArg>{kBox, id, 2, 1, 0, 70});
+  EXPECT_TRUE(o.destroyAfterLoops);
+  EXPECT_EQ(o.loopDelay, 70);
+}
+
+class AutoAdvanceArgs : public ::testing::Test {
+ protected:
+  // A 20 x 10 picture at (0, 0): the centre is (10, 5).
+  BoxWindow w{{WithPicture(boxtest::SolidPng(20, 10, 0xFF0000FF))}};
+  ObjectId id = animbox::CreateObject(w.runtime, kBox, boxtest::TemplateRef(0), 0, 0);
+  const animbox::SpriteObject& object() { return *w.box->FindObject(id); }
+  // id, step, interval and the seven optional arguments, all left out.
+  std::vector<CommandArg> Args(std::size_t count) {
+    std::vector<CommandArg> a = {kBox, id, 10, 15, Absent{}, Absent{}, Absent{},
+                                 Absent{}, Absent{}, Absent{}, Absent{}};
+    a.resize(count + 1);
+    return a;
+  }
+};
+
+TEST_F(AutoAdvanceArgs, OptionalArgumentsTakeTheirDefaults) {
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, Args(3));
+  EXPECT_EQ(object().advanceState, animbox::kAdvanceRunning);
+  EXPECT_EQ(object().advanceStep, 10);
+  EXPECT_EQ(object().advanceInterval, 15);
+  EXPECT_EQ(object().distanceLeft, 0);
+  EXPECT_EQ(object().advanceStopTick, 0u);
+  EXPECT_EQ(object().stopOnCollision, 0);
+  EXPECT_EQ(object().boundaryStop, 0);
+  EXPECT_FALSE(object().destroyWhenStopped);
+  EXPECT_TRUE(object().pathPoints.empty());
+  EXPECT_EQ(object().pathLoops, 1);
+
+  std::vector<CommandArg> all = {kBox, id, 10, 15, 100, 200, 1, 2, true,
+                                 rt::IntArray{{0, 3, 4}, 1}, 0};
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, all);
+  EXPECT_EQ(object().distanceLeft, 100);
+  EXPECT_EQ(object().advanceStopTick, w.runtime.Now() + 200);
+  EXPECT_EQ(object().stopOnCollision, 1);
+  EXPECT_EQ(object().boundaryStop, 2);
+  EXPECT_TRUE(object().destroyWhenStopped);
+  EXPECT_EQ(object().pathLoops, 0);
+  ASSERT_EQ(animbox::PathPointCount(object().pathPoints), 1u);
+  EXPECT_EQ(animbox::PathPointAt(object().pathPoints, 0), (animbox::PathPoint{13, 9}));
+}
+
+TEST_F(AutoAdvanceArgs, PathLoopsCountOnlyWhenTheTenthArgumentIsPassed) {
+  struct Case {
+    const char* name;
+    std::vector<CommandArg> args;
+    std::int32_t expected;
+  };
+  std::vector<CommandArg> nine = Args(9);
+  std::vector<CommandArg> tenAbsent = Args(10);
+  std::vector<CommandArg> tenThree = Args(10);
+  tenThree[10] = 3;
+  std::vector<CommandArg> tenZero = Args(10);
+  tenZero[10] = 0;
+  const Case cases[] = {
+      {"nine arguments", nine, 1},
+      {"ten, the tenth absent", tenAbsent, 1},
+      {"ten, the tenth 3", tenThree, 3},
+      {"ten, the tenth 0 (endless)", tenZero, 0},
+  };
+  for (const Case& c : cases) {
+    CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, c.args);
+    EXPECT_EQ(object().pathLoops, c.expected) << c.name;
+  }
+}
+
+TEST_F(AutoAdvanceArgs, APathOfMoreThanOneDimensionIsNoPath) {
+  std::vector<CommandArg> a = Args(10);
+  a[9] = rt::IntArray{{0, 3, 4, 0, 5, 6}, 2};
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
+  EXPECT_EQ(object().advanceState, animbox::kAdvanceRunning);
+  EXPECT_TRUE(object().pathPoints.empty());
+  a[9] = rt::IntArray{{0, 3, 4, 0, 5, 6}, 1};
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
+  EXPECT_EQ(animbox::PathPointCount(object().pathPoints), 2u);
+}
+
+TEST_F(AutoAdvanceArgs, StepZeroOrAMissingObjectIsIgnored) {
+  std::vector<CommandArg> a = Args(3);
+  a[2] = 0;
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
+  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
+  a[2] = 10;
+  a[1] = id + 1;
+  CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
+  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
+}
+
+}  // namespace

@@ -1,1 +1,175 @@
-// PLACEHOLDER: being written.
+// Box commands from worker threads while the main thread ticks, reads the store and destroys
+// objects: every command lands whole, in order, and a stopped worker leaves nothing half done.
+// Also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "animbox_fixture.h"
+#include "runtime_probe.h"
+#include "support/gif_encoder.h"
+
+namespace {
+
+using animbox::ObjectId;
+using animbox::SpriteObject;
+using boxtest::kBox;
+
+constexpr int kPictures = 3;         // AddObjectPicture calls per object
+constexpr int kFramesPerPicture = 2;  // each call adds a two-frame GIF: a torn one shows
+constexpr int kObjectsPerWorker = 40;
+constexpr std::int32_t kStep = 5, kInterval = 7, kFrameExtra = 50;
+
+std::uint8_t MarkerRed(int frame) { return static_cast<std::uint8_t>(frame * 20 + 3); }
+
+// Picture p: a 4 x 4 GIF whose two frames are filled with palette entries 2p and 2p + 1, whose
+// red bytes tell the frame's place in the finished object.
+std::vector<std::uint8_t> MarkedGif(int p) {
+  std::vector<testgif::Rgb> palette;
+  for (int j = 0; j < kPictures * kFramesPerPicture; ++j) palette.push_back({MarkerRed(j), 7, 9});
+  testgif::GifWriter gif(4, 4, palette);
+  for (int f = 0; f < kFramesPerPicture; ++f) {
+    testgif::GifImage image;
+    image.width = image.height = 4;
+    image.indices.assign(16, static_cast<std::uint8_t>(p * kFramesPerPicture + f));
+    testgif::GraphicControl control;
+    control.disposal = 1;
+    control.delay = 2;
+    gif.Control(control).Image(image);
+  }
+  gif.Trailer();
+  return gif.bytes();
+}
+
+// What the main thread may see of an object at any moment, whatever the workers are doing.
+void ExpectWhole(const SpriteObject& o) {
+  SCOPED_TRACE("object " + std::to_string(o.id) + " " + o.name);
+  if (o.sourcePicture == nullptr) {
+    EXPECT_EQ(o.displayPicture, nullptr);
+    EXPECT_EQ(o.advanceState, animbox::kAdvanceIdle);
+    EXPECT_FALSE(o.animating);
+    return;
+  }
+  const sprite::SpritePicture& p = *o.sourcePicture;
+  // Blank objects show their source as it is (maybe through another object's equal entry).
+  ASSERT_NE(o.displayPicture, nullptr);
+  EXPECT_TRUE(o.displayPicture->SameAs(o.sourcePicture));
+  EXPECT_EQ(p.frameCount() % kFramesPerPicture, 0);
+  EXPECT_LE(p.frameCount(), kPictures * kFramesPerPicture);
+  for (int j = 0; j < p.frameCount(); ++j) {
+    ASSERT_EQ(p.frame(j).pixels.size(), 16u);
+    EXPECT_EQ((p.frame(j).pixels[15] >> 16) & 0xFF, MarkerRed(j)) << "frame " << j;
+  }
+  if (o.advanceState != animbox::kAdvanceIdle) {
+    EXPECT_EQ(p.frameCount(), kPictures * kFramesPerPicture);
+    EXPECT_EQ(o.advanceStep, kStep);
+    EXPECT_EQ(o.advanceInterval, kInterval);
+  }
+  if (o.animating) {
+    EXPECT_EQ(o.advanceState, animbox::kAdvanceRunning);
+    EXPECT_EQ(o.frameDelayExtra, kFrameExtra);
+  }
+}
+
+// The virtual clock gives the same run every time; the real clock lets the workers' commands
+// fall between timer beats wherever the scheduler puts them.
+class BoxThreads : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
+  rt::HeadlessBackend::Options clock;
+  clock.realTime = GetParam();
+  auto log = std::make_shared<probe::Log>();
+  rt::ControlDescription ticker = probe::ProbeAt(3, {0, 0, 1, 1});
+  boxtest::BoxWindow w({}, {ticker}, [&](rt::Runtime& runtime) {
+    probe::RegisterProbe(runtime, log, [](std::uint32_t) {
+      probe::Options o;
+      o.timerPeriod = 5;
+      return o;
+    });
+  }, clock);
+  ASSERT_NE(w.box, nullptr);
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (int p = 0; p < kPictures; ++p) pictures.push_back(MarkedGif(p));
+
+  std::mutex createdMutex;
+  std::vector<std::pair<std::int32_t, ObjectId>> created;  // (worker, id)
+  rt::Runtime& runtime = w.runtime;
+  auto routine = [&](std::int32_t worker) {
+    for (int i = 0; i < kObjectsPerWorker; ++i) {
+      const std::string name = "w" + std::to_string(worker) + "-" + std::to_string(i);
+      ObjectId id = animbox::CreateObject(runtime, kBox, std::nullopt, worker * 20, i, true, name);
+      if (id == 0) return;  // stopped
+      {
+        std::lock_guard lock(createdMutex);
+        created.emplace_back(worker, id);
+      }
+      for (const auto& bytes : pictures) animbox::AddObjectPicture(runtime, kBox, id, bytes);
+      animbox::CartoonBox::AdvanceRequest advance;
+      advance.step = kStep;
+      advance.interval = kInterval;
+      animbox::AutoAdvance(runtime, kBox, id, advance);
+      animbox::PlayAnimation(runtime, kBox, id, 0, false, kFrameExtra, 0);
+      runtime.Delay(20);
+    }
+  };
+  const rt::ThreadHandle stopped = runtime.StartThread(routine, 0);
+  const rt::ThreadHandle finishing = runtime.StartThread(routine, 1);
+  ASSERT_NE(stopped, 0u);
+  ASSERT_NE(finishing, 0u);
+
+  int beats = 0;
+  ObjectId nextIdAtStop = 0;
+  ObjectId finalNextId = 0;
+  int midBuild = 0;  // objects seen with some of their frames: commands fell between beats
+  bool closed = false;
+  log->onTimer = [&](rt::Control&) {
+    if (closed) return;
+    ++beats;
+    for (const auto& o : w.box->objects()) {
+      ExpectWhole(*o);
+      if (o->sourcePicture != nullptr && o->advanceState == animbox::kAdvanceIdle) ++midBuild;
+    }
+    if (beats % 3 == 0) w.box->DestroyAt(0);
+    if (beats == 25) {
+      runtime.StopThread(stopped);
+      nextIdAtStop = w.box->nextId();
+    }
+    if (nextIdAtStop != 0) {
+      for (const auto& o : w.box->objects()) {
+        if (o->name.starts_with("w0-")) {
+          EXPECT_LT(o->id, nextIdAtStop) << o->name;
+        }
+      }
+    }
+    const bool done = runtime.ThreadFinished(stopped) && runtime.ThreadFinished(finishing);
+    if (done || beats > 1000) {
+      EXPECT_TRUE(done) << "the workers did not finish";
+      closed = true;
+      finalNextId = w.box->nextId();
+      w.window->Close();
+      w.backend.Wake();  // on the real clock the loop would otherwise sleep with nothing due
+    }
+  };
+  runtime.Run();
+
+  RecordProperty("beats", beats);
+  RecordProperty("midBuildSeen", midBuild);
+  ASSERT_NE(nextIdAtStop, 0) << "the stop never happened";
+  std::lock_guard lock(createdMutex);
+  int byStopped = 0, byFinishing = 0;
+  for (const auto& [worker, id] : created) (worker == 0 ? byStopped : byFinishing)++;
+  EXPECT_GT(byStopped, 0);
+  EXPECT_LT(byStopped, kObjectsPerWorker);  // the stop came mid-way
+  EXPECT_EQ(byFinishing, kObjectsPerWorker);
+  // Every id the box handed out reached the worker that asked: no create ran unanswered.
+  EXPECT_EQ(static_cast<ObjectId>(created.size()) + 1, finalNextId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BoxThreads, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "RealClock" : "VirtualClock"; });
+
+}  // namespace

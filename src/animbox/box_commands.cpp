@@ -1,1 +1,145 @@
-// PLACEHOLDER: being written.
+#include "animbox/box_commands.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "runtime/core/runtime.h"
+#include "sprite/cartoon_object.h"
+
+namespace animbox {
+
+namespace {
+
+// Runs fn(box) on the main thread as one step; nothing when the box is missing or the calling
+// worker was stopped before the step began.
+template <typename Fn>
+void WithBox(rt::Runtime& runtime, rt::UnitRef unit, Fn&& fn) {
+  runtime.RunOnMainThread([&] {
+    if (CartoonBox* box = FindCartoonBox(runtime, unit)) fn(*box);
+  });
+}
+
+// The path-loops argument counts only when the tenth argument after the box is passed.
+constexpr std::size_t kPathArg = 9;
+constexpr std::size_t kPathLoopsArg = 10;
+
+std::int32_t AutoAdvanceFromArgs(rt::Runtime& runtime, rt::UnitRef box, rt::CommandArgs args) {
+  CartoonBox::AdvanceRequest request;
+  request.step = rt::ArgInt(args, 2);
+  request.interval = rt::ArgInt(args, 3);
+  request.distance = rt::ArgInt(args, 4);
+  request.timeLimit = rt::ArgInt(args, 5);
+  request.stopOnCollision = rt::ArgInt(args, 6);
+  request.boundaryStop = rt::ArgInt(args, 7);
+  request.destroyWhenStopped = rt::ArgBool(args, 8);
+  if (const rt::IntArray* path = rt::ArgArray(args, kPathArg);
+      path != nullptr && path->dimensions == 1) {
+    request.path = path->values;
+  }
+  request.pathLoops = rt::ArgPresent(args, kPathLoopsArg) ? rt::ArgInt(args, kPathLoopsArg, 1) : 1;
+  AutoAdvance(runtime, box, rt::ArgInt(args, 1), request);
+  return 0;
+}
+
+}  // namespace
+
+CartoonBox* FindCartoonBox(const rt::Runtime& runtime, rt::UnitRef box) {
+  return dynamic_cast<CartoonBox*>(runtime.FindControl(box));
+}
+
+std::int32_t CallBoxCommand(rt::Runtime& runtime, int command, rt::CommandArgs args) {
+  const std::optional<rt::UnitRef> box = rt::ArgUnit(args, 0);
+  if (!box) return 0;
+  switch (command) {
+    case kCmdGetObjectLeft:
+      return GetObjectLeft(runtime, *box, rt::ArgInt(args, 1));
+    case kCmdGetObjectTop:
+      return GetObjectTop(runtime, *box, rt::ArgInt(args, 1));
+    case kCmdCreateObject:
+      return CreateObject(runtime, *box, rt::ArgUnit(args, 1), rt::ArgInt(args, 2),
+                          rt::ArgInt(args, 3), rt::ArgBool(args, 4, true), rt::ArgText(args, 5));
+    case kCmdDestroyObjects: {
+      std::vector<ObjectId> ids;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (rt::ArgPresent(args, i)) ids.push_back(rt::ArgInt(args, i));
+      }
+      DestroyObjects(runtime, *box, ids);
+      return 0;
+    }
+    case kCmdAutoAdvance:
+      return AutoAdvanceFromArgs(runtime, *box, args);
+    case kCmdAddObjectPicture:
+      AddObjectPicture(runtime, *box, rt::ArgInt(args, 1), rt::ArgBytes(args, 2),
+                       rt::ArgInt(args, 3, -1), rt::ArgInt(args, 4, 10));
+      return 0;
+    case kCmdPlayAnimation:
+      PlayAnimation(runtime, *box, rt::ArgInt(args, 1), rt::ArgInt(args, 2),
+                    rt::ArgInt(args, 3) != 0, rt::ArgInt(args, 4), rt::ArgInt(args, 5));
+      return 0;
+    case kCmdDestroyAllObjects:
+      DestroyAllObjects(runtime, *box);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t GetObjectLeft(rt::Runtime& runtime, rt::UnitRef box, ObjectId id) {
+  std::int32_t result = 0;
+  WithBox(runtime, box, [&](CartoonBox& b) { result = b.GetObjectLeft(id); });
+  return result;
+}
+
+std::int32_t GetObjectTop(rt::Runtime& runtime, rt::UnitRef box, ObjectId id) {
+  std::int32_t result = 0;
+  WithBox(runtime, box, [&](CartoonBox& b) { result = b.GetObjectTop(id); });
+  return result;
+}
+
+ObjectId CreateObject(rt::Runtime& runtime, rt::UnitRef box, std::optional<rt::UnitRef> templ,
+                      std::int32_t left, std::int32_t top, bool visible, std::string name) {
+  ObjectId result = 0;
+  WithBox(runtime, box, [&](CartoonBox& b) {
+    const sprite::CartoonObject* from =
+        templ ? sprite::FindCartoonObject(runtime, *templ) : nullptr;
+    result = b.CreateObject(from, left, top, visible, std::move(name));
+  });
+  return result;
+}
+
+void DestroyObjects(rt::Runtime& runtime, rt::UnitRef box, std::span<const ObjectId> ids) {
+  WithBox(runtime, box, [&](CartoonBox& b) {
+    for (ObjectId id : ids) {
+      if (b.DestroyById(id) == kBoxDestroyed) return;  // the box is gone: touch nothing more
+    }
+  });
+}
+
+void AutoAdvance(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
+                 const CartoonBox::AdvanceRequest& request) {
+  WithBox(runtime, box, [&](CartoonBox& b) { b.AutoAdvance(id, request); });
+}
+
+void AddObjectPicture(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
+                      std::span<const std::uint8_t> bytes, std::int32_t key,
+                      std::int32_t delayMs) {
+  // Decoding is the slow part and touches no box: it runs on the calling thread.
+  std::unique_ptr<sprite::SpritePicture> picture = DecodeObjectPicture(bytes, key);
+  if (!picture) return;
+  WithBox(runtime, box,
+          [&](CartoonBox& b) { b.AddDecodedPicture(id, std::move(picture), delayMs); });
+}
+
+void PlayAnimation(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, std::int32_t loops,
+                   bool destroyWhenDone, std::int32_t frameDelayExtra, std::int32_t loopDelay) {
+  WithBox(runtime, box, [&](CartoonBox& b) {
+    b.PlayAnimation(id, loops, destroyWhenDone, frameDelayExtra, loopDelay);
+  });
+}
+
+void DestroyAllObjects(rt::Runtime& runtime, rt::UnitRef box) {
+  WithBox(runtime, box, [](CartoonBox& b) { b.DestroyAllObjects(); });
+}
+
+}  // namespace animbox

@@ -151,7 +151,6 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
       closed = true;
       finalNextId = w.box->nextId();
       w.window->Close();
-      w.backend.Wake();  // on the real clock the loop would otherwise sleep with nothing due
     }
   };
   runtime.Run();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "runtime/core/runtime.h"
@@ -134,6 +135,36 @@ TEST(VirtualClock, WorkerDelaysHoldTheClockInStep) {
   }, 300);
   runtime.Delay(2000);
   EXPECT_EQ(writeTicks, (std::vector<std::uint32_t>{0, 300, 600, 900, 1200}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunLoop, EndsWhenATimerHandlerClosesTheLastWindowOnTheRealClock) {
+  // Nothing is left to wake the loop after the last window goes: it must not wait at all.
+  rt::HeadlessBackend::Options options;
+  options.realTime = true;
+  rt::HeadlessBackend backend(options);
+  rt::Runtime runtime(backend);
+  auto log = std::make_shared<probe::Log>();
+  probe::RegisterProbe(runtime, log, [](std::uint32_t) { return probe::Options{0, 5}; });
+  ASSERT_NE(runtime.LoadWindow(probe::SmallWindow({probe::ProbeAt(2, {0, 0, 5, 5})})), nullptr);
+  log->onTimer = [](rt::Control& c) { c.window().Close(); };
+  std::atomic<bool> finished{false};
+  std::atomic<bool> rescued{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!finished) {
+      rescued = true;
+      backend.Wake();
+    }
+  });
+  runtime.Run();
+  finished = true;
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "the loop waited after its last window was gone";
+  EXPECT_EQ(log->timerTicks.size(), 1u);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ void Runtime::Pump(std::optional<std::uint32_t> until) {
   for (Window* w : windows()) {
     if (!w->invalidAreas().empty() && !w->closing()) next = Now();  // painted areas re-dirtied
   }
+  if (!until && windows_.empty()) {
+    // A task or timer closed the last window: nothing is left that could end an open wait.
+    --loopDepth_;
+    return;
+  }
   std::optional<InputEvent> event = backend_.WaitEvent(next);
   if (event) Dispatch(*event);
   --loopDepth_;

@@ -1,1 +1,600 @@
-// PLACEHOLDER: being written.
+// The GIF decoder on fixtures written by the test encoder: header checks, frame composition,
+// the LZW corner cases, interlacing, palettes and transparency, and every way reading stops.
+#include "sprite/gif_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sprite/blend.h"
+#include "sprite/pixel.h"
+#include "sprite/sprite_picture.h"
+#include "support/gif_encoder.h"
+#include "support/pixel_compare.h"
+
+namespace {
+
+using sprite::kEmptyPixel;
+using sprite::kNoColorKey;
+using testgif::GifImage;
+using testgif::GifWriter;
+using testgif::GraphicControl;
+using testgif::Rgb;
+using testing_support::SamePixels;
+using Bytes = std::vector<std::uint8_t>;
+using Pixels = std::vector<std::uint32_t>;
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+const std::vector<Rgb> kPalette{kRed, kGreen, kBlue, kWhite};
+
+constexpr std::uint32_t Px(Rgb c) {
+  return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+GifImage Solid(int left, int top, int width, int height, std::uint8_t index) {
+  GifImage image;
+  image.left = left;
+  image.top = top;
+  image.width = width;
+  image.height = height;
+  image.indices.assign(static_cast<std::size_t>(width) * height, index);
+  return image;
+}
+
+GifImage WithIndices(int width, int height, std::vector<std::uint8_t> indices) {
+  GifImage image = Solid(0, 0, width, height, 0);
+  image.indices = std::move(indices);
+  return image;
+}
+
+// Deterministic indices below count: varied enough to give short strings and a full table.
+std::vector<std::uint8_t> Noise(std::size_t n, int count, unsigned seed = 1) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> out(n);
+  for (std::uint8_t& v : out) v = static_cast<std::uint8_t>(rng() % static_cast<unsigned>(count));
+  return out;
+}
+
+// A canvas filled with one value, with a rectangle of another.
+Pixels Canvas(int w, int h, std::uint32_t fill) {
+  return Pixels(static_cast<std::size_t>(w) * h, fill);
+}
+void FillRect(Pixels& canvas, int w, int left, int top, int rw, int rh, std::uint32_t v) {
+  for (int y = top; y < top + rh; ++y)
+    for (int x = left; x < left + rw; ++x) canvas[static_cast<std::size_t>(y) * w + x] = v;
+}
+
+Pixels Mapped(const std::vector<std::uint8_t>& indices, const std::vector<Rgb>& palette) {
+  Pixels out;
+  for (std::uint8_t i : indices) out.push_back(Px(palette[i]));
+  return out;
+}
+
+std::optional<sprite::SpritePicture> Decode(const Bytes& bytes, std::uint32_t key = kNoColorKey,
+                                            bool autoKey = false) {
+  return sprite::DecodeGif(bytes, key, autoKey);
+}
+
+// A 4 x 4 screen with one red 4 x 4 image, for tests about what surrounds the image.
+Bytes OneRedImage() {
+  return GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes();
+}
+
+TEST(GifHeader, RefusedBlocks) {
+  const Bytes good = OneRedImage();
+  ASSERT_TRUE(Decode(good));
+  struct Case {
+    const char* why;
+    Bytes bytes;
+  };
+  Bytes badVersion = good;
+  badVersion[4] = '8';
+  Bytes lowerCase = good;
+  lowerCase[5] = 'A';
+  // The 4-entry global table ends at byte 25: a block of exactly that length is too short.
+  const Bytes tableOnly(good.begin(), good.begin() + 13 + 12);
+  Bytes tableCut(good.begin(), good.begin() + 20);
+  const Case cases[] = {
+      {"13 bytes: header only", Bytes(good.begin(), good.begin() + 13)},
+      {"GIF88a", badVersion},
+      {"GIF89A", lowerCase},
+      {"global table fills the block", tableOnly},
+      {"global table cut", tableCut},
+      {"zero width", GifWriter(0, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes()},
+      {"zero height", GifWriter(4, 0, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes()},
+      {"side above the picture limit",
+       GifWriter(40000, 1, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes()},
+      {"screen above 16 million pixels",
+       GifWriter(4001, 4000, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes()},
+      {"trailer right after the header", GifWriter(4, 4, kPalette).Trailer().bytes()},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes)) << c.why;
+}
+
+TEST(GifHeader, ScreenLimitIsInclusive) {
+  const Bytes gif = GifWriter(10, 10, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes();
+  EXPECT_TRUE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}));
+  EXPECT_FALSE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 99}));
+}
+
+TEST(GifHeader, Gif87aDecodes) {
+  const Bytes gif =
+      GifWriter(3, 2, kPalette, /*gif89a=*/false).Image(Solid(0, 0, 3, 2, 2)).Trailer().bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 3);
+  EXPECT_EQ(picture->height(), 2);
+  EXPECT_TRUE(SamePixels(Canvas(3, 2, Px(kBlue)), picture->frame(0).pixels, 3));
+}
+
+TEST(GifFrames, DelayIsTenTimesTheControlDelayOr50) {
+  struct Case {
+    std::optional<int> delay;  // nothing: no graphic control extension
+    int delayMs;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 50}, Case{0, 50}, Case{7, 70}, Case{1, 10}, Case{65535, 655350}}) {
+    GifWriter gif(2, 2, kPalette);
+    if (c.delay) gif.Control({.delay = static_cast<std::uint16_t>(*c.delay)});
+    const auto picture = Decode(gif.Image(Solid(0, 0, 2, 2, 1)).Trailer().bytes());
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->frameCount(), 1);
+    EXPECT_EQ(picture->frame(0).delayMs, c.delayMs) << c.delay.value_or(-1);
+  }
+}
+
+TEST(GifFrames, SmallImageLeavesTheRestEmptyUnlessCoveredBefore) {
+  const Bytes gif = GifWriter(20, 20, kPalette)
+                        .Image(Solid(10, 10, 5, 5, 0))
+                        .Image(Solid(0, 0, 3, 3, 1))
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 2);
+  Pixels expected = Canvas(20, 20, kEmptyPixel);
+  FillRect(expected, 20, 10, 10, 5, 5, Px(kRed));
+  EXPECT_TRUE(SamePixels(expected, picture->frame(0).pixels, 20));
+  FillRect(expected, 20, 0, 0, 3, 3, Px(kGreen));
+  EXPECT_TRUE(SamePixels(expected, picture->frame(1).pixels, 20));
+}
+
+TEST(GifFrames, DisposalTwoAndThreeRestoreZeroAndOneKeep) {
+  for (int disposal = 0; disposal < 4; ++disposal) {
+    const Bytes gif = GifWriter(8, 8, kPalette)
+                          .Image(Solid(0, 0, 8, 8, 0))
+                          .Control({.disposal = disposal})
+                          .Image(Solid(2, 3, 4, 2, 2))
+                          .Image(Solid(0, 0, 1, 1, 1))
+                          .Trailer()
+                          .bytes();
+    const auto picture = Decode(gif);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->frameCount(), 3);
+    Pixels second = Canvas(8, 8, Px(kRed));
+    FillRect(second, 8, 2, 3, 4, 2, Px(kBlue));
+    EXPECT_TRUE(SamePixels(second, picture->frame(1).pixels, 8)) << disposal;
+    Pixels third = disposal >= 2 ? Canvas(8, 8, Px(kRed)) : second;
+    third[0] = Px(kGreen);
+    EXPECT_TRUE(SamePixels(third, picture->frame(2).pixels, 8)) << "disposal " << disposal;
+  }
+}
+
+TEST(GifFrames, DisposedImageBeyondTheScreenRestoresItsPartOnTheCanvas) {
+  const Bytes gif = GifWriter(10, 10, kPalette)
+                        .Image(Solid(0, 0, 10, 10, 0))
+                        .Control({.disposal = 2})
+                        .Image(Solid(6, 7, 8, 8, 2))
+                        .Image(Solid(0, 0, 1, 1, 1))
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 3);
+  Pixels second = Canvas(10, 10, Px(kRed));
+  FillRect(second, 10, 6, 7, 4, 3, Px(kBlue));
+  EXPECT_TRUE(SamePixels(second, picture->frame(1).pixels, 10));
+  Pixels third = Canvas(10, 10, Px(kRed));
+  third[0] = Px(kGreen);
+  EXPECT_TRUE(SamePixels(third, picture->frame(2).pixels, 10));
+}
+
+TEST(GifFrames, ImageWithoutControlInheritsTransparencyAndDelayButNotDisposal) {
+  // Image 2 has no extension: white (index 3) stays transparent, delay 70, and its own
+  // disposal is 0, so image 3 sees it still there.
+  GifImage second = Solid(0, 0, 4, 4, 1);
+  second.indices[0] = 3;
+  const Bytes gif =
+      GifWriter(4, 4, kPalette)
+          .Image(Solid(0, 0, 4, 4, 0))
+          .Control({.disposal = 2, .transparent = true, .transparentIndex = 3, .delay = 7})
+          .Image(Solid(1, 1, 2, 2, 2))
+          .Image(second)
+          .Image(Solid(3, 3, 1, 1, 3))
+          .Trailer()
+          .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 4);
+  EXPECT_EQ(picture->frame(0).delayMs, 50);
+  EXPECT_EQ(picture->frame(1).delayMs, 70);
+  EXPECT_EQ(picture->frame(2).delayMs, 70);
+  EXPECT_EQ(picture->frame(3).delayMs, 70);
+  // Frame 2: the blue square was disposed of; the top-left pixel is keyed out and shows red.
+  Pixels third = Canvas(4, 4, Px(kGreen));
+  third[0] = Px(kRed);
+  EXPECT_TRUE(SamePixels(third, picture->frame(2).pixels, 4));
+  // Frame 3: image 3 is all transparent white, so nothing changes.
+  EXPECT_TRUE(SamePixels(third, picture->frame(3).pixels, 4));
+}
+
+TEST(GifFrames, KeyIsKeyColorOrTheCanvasTopLeftColour) {
+  const Bytes unpainted = GifWriter(4, 4, kPalette).Image(Solid(1, 1, 2, 2, 0)).Trailer().bytes();
+  const Bytes blueCorner = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 2, 2, 2)).Trailer().bytes();
+  struct Case {
+    const Bytes* gif;
+    std::uint32_t keyColor;
+    bool autoKey;
+    std::uint32_t expected;
+  };
+  for (const Case& c :
+       {Case{&unpainted, kNoColorKey, false, kNoColorKey},
+        Case{&unpainted, 0x123456, false, 0x123456}, Case{&unpainted, 0x123456, true, 0xFFFFFF},
+        Case{&blueCorner, kNoColorKey, true, 0xFF0000}}) {
+    const auto picture = Decode(*c.gif, c.keyColor, c.autoKey);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frame(0).colorKey, c.expected);
+  }
+}
+
+TEST(GifFrames, AutoKeyFollowsTheCanvasFrameByFrame) {
+  const Bytes gif = GifWriter(4, 4, kPalette)
+                        .Image(Solid(1, 1, 2, 2, 0))
+                        .Image(Solid(0, 0, 1, 1, 1))
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif, kNoColorKey, true);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 2);
+  EXPECT_EQ(picture->frame(0).colorKey, 0xFFFFFFu);
+  EXPECT_EQ(picture->frame(1).colorKey, 0x00FF00u);
+}
+
+TEST(GifTransparency, MatchesBlendPixelsWithTheTransparentColourAsKey) {
+  // Entries 1 and 2 share a colour: with index 1 transparent, index 2 is keyed out as well.
+  const std::vector<Rgb> palette{kRed, kGreen, kGreen, kBlue};
+  const std::vector<std::uint8_t> indices = Noise(6 * 5, 4);
+  const Bytes gif = GifWriter(8, 7, palette)
+                        .Image(Solid(0, 0, 8, 7, 3))
+                        .Control({.transparent = true, .transparentIndex = 1})
+                        .Image([&] {
+                          GifImage image = WithIndices(6, 5, indices);
+                          image.left = 1;
+                          image.top = 2;
+                          return image;
+                        }())
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 2);
+  Pixels expected = Canvas(8, 7, Px(kBlue));
+  const Pixels image = Mapped(indices, palette);
+  sprite::BlendPixels(expected, 8, 7, image, 6, 5, 1, 2, 0, 0, 6, 5, 0, 0x00FF00);
+  EXPECT_TRUE(SamePixels(expected, picture->frame(1).pixels, 8));
+  int keyed = 0;
+  for (std::uint8_t i : indices) keyed += (i == 1 || i == 2);
+  ASSERT_GT(keyed, 0);
+}
+
+TEST(GifPalette, LocalTableTakesPrecedenceAndNamesTheTransparentColour) {
+  GifImage local = WithIndices(3, 1, {0, 1, 2});
+  local.localPalette = {kWhite, kBlue, kGreen};
+  const Bytes gif = GifWriter(3, 1, kPalette)
+                        .Image(Solid(0, 0, 3, 1, 0))
+                        .Control({.transparent = true, .transparentIndex = 1})
+                        .Image(local)
+                        .Image(WithIndices(3, 1, {3, 3, 1}))
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 3);
+  // Local entry 1 (blue) is transparent; global entry 1 (green) is transparent for image 3.
+  EXPECT_TRUE(SamePixels(Pixels{Px(kWhite), Px(kRed), Px(kGreen)}, picture->frame(1).pixels, 3));
+  EXPECT_TRUE(SamePixels(Pixels{Px(kWhite), Px(kWhite), Px(kGreen)}, picture->frame(2).pixels, 3));
+}
+
+TEST(GifPalette, OddTablesAndIndices) {
+  struct Case {
+    const char* why;
+    std::vector<Rgb> global;
+    std::optional<int> transparentIndex;
+    std::vector<std::uint8_t> indices;
+    Pixels expected;
+  };
+  const Case cases[] = {
+      {"no colour table at all paints black", {}, std::nullopt, {0, 1, 2}, {0, 0, 0}},
+      {"no table and a transparent index: nothing keyed", {}, 0, {0, 1, 2}, {0, 0, 0}},
+      {"transparent index beyond the table names no colour",
+       kPalette,
+       9,
+       {0, 3, 1},
+       {Px(kRed), Px(kWhite), Px(kGreen)}},
+      {"indices beyond the table paint black", kPalette, std::nullopt, {5, 0, 7}, {0, Px(kRed), 0}},
+      {"black keyed out covers indices beyond the table",
+       {Rgb{}, kRed},
+       0,
+       {7, 1, 0},
+       {kEmptyPixel, Px(kRed), kEmptyPixel}},
+  };
+  for (const Case& c : cases) {
+    GifWriter gif(3, 1, c.global);
+    if (c.transparentIndex) {
+      gif.Control({.transparent = true,
+                   .transparentIndex = static_cast<std::uint8_t>(*c.transparentIndex)});
+    }
+    GifImage image = WithIndices(3, 1, c.indices);
+    image.minCodeSize = 3;  // room for every index the cases use
+    const auto picture = Decode(gif.Image(image).Trailer().bytes());
+    ASSERT_TRUE(picture) << c.why;
+    EXPECT_TRUE(SamePixels(c.expected, picture->frame(0).pixels, 3)) << c.why;
+  }
+}
+
+TEST(GifLzw, CodeStreamsOfEveryShapeDecodeExactly) {
+  struct Case {
+    const char* why;
+    int width, height, colours;
+    testgif::LzwOptions lzw;
+    int subBlockSize;
+  };
+  const Case cases[] = {
+      {"full table without a clear code", 120, 100, 16, {.clearWhenFull = false}, 255},
+      {"no clear code at the start", 50, 40, 4, {.clearFirst = false}, 255},
+      {"clear codes whenever the table fills", 120, 100, 256, {}, 255},
+      {"one-byte sub-blocks", 33, 17, 8, {}, 1},
+      {"no end code", 30, 30, 2, {.endCode = false}, 100},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Rgb> palette = [&] {
+      std::vector<Rgb> p;
+      for (int i = 0; i < c.colours; ++i) p.push_back(Rgb{static_cast<std::uint8_t>(i), 7, 9});
+      return p;
+    }();
+    GifImage image = WithIndices(c.width, c.height,
+                                 Noise(static_cast<std::size_t>(c.width) * c.height, c.colours));
+    image.lzw = c.lzw;
+    image.subBlockSize = c.subBlockSize;
+    const Bytes gif =
+        GifWriter(c.width, c.height, palette).Image(image).Image(image).Trailer().bytes();
+    const auto picture = Decode(gif);
+    ASSERT_TRUE(picture) << c.why;
+    // The second copy shows the reader found the image's end where the encoder put it.
+    ASSERT_EQ(picture->frameCount(), 2) << c.why;
+    EXPECT_TRUE(SamePixels(Mapped(image.indices, palette), picture->frame(1).pixels, c.width))
+        << c.why;
+  }
+}
+
+TEST(GifLzw, RunsThatRepeatTheirOwnStringDecode) {
+  // One colour throughout: every code after the first is the code being defined (KwKwK), and
+  // the strings grow past 16 indices.
+  const Bytes gif = GifWriter(300, 7, kPalette).Image(Solid(0, 0, 300, 7, 2)).Trailer().bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(SamePixels(Canvas(300, 7, Px(kBlue)), picture->frame(0).pixels, 300));
+}
+
+// Hand-made code streams, minimum code size 2: clear 4, end 5, first free code 6, 3 bits.
+TEST(GifLzw, CodesWithoutAStringFailTheImage) {
+  using Codes = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* why;
+    Codes codes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"literals", {{4, 3}, {1, 3}, {2, 3}, {5, 3}}, true},
+      {"known code 6 after two literals (the end code is 4 bits by then)",
+       {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {5, 4}},
+       true},
+      {"clear + 2 right after a clear code", {{4, 3}, {6, 3}, {5, 3}}, false},
+      {"clear + 3 right after a clear code", {{4, 3}, {7, 3}, {5, 3}}, false},
+      {"clear + 2 as the very first code", {{6, 3}, {5, 3}}, false},
+      {"clear + 2 after a second clear code", {{4, 3}, {1, 3}, {4, 3}, {6, 3}, {5, 3}}, false},
+      {"a code beyond the next free one repeats the previous string",
+       {{4, 3}, {1, 3}, {7, 3}, {5, 3}},
+       true},
+  };
+  for (const Case& c : cases) {
+    GifImage image = Solid(0, 0, 3, 1, 0);
+    image.minCodeSize = 2;
+    image.codes = testgif::PackCodes(c.codes);
+    const auto picture = Decode(GifWriter(3, 1, kPalette).Image(image).Trailer().bytes());
+    EXPECT_EQ(picture.has_value(), c.decodes) << c.why;
+  }
+}
+
+TEST(GifLzw, StringsBeyondTheImageAreDropped) {
+  // Codes 1, 2, 7 (= previous string + its first index: 2 2) give 1 2 2 2 for a 3-pixel image;
+  // entry 7 makes the end code 4 bits wide.
+  GifImage image = Solid(0, 0, 3, 1, 0);
+  image.minCodeSize = 2;
+  const std::vector<std::pair<int, int>> codes{{4, 3}, {1, 3}, {2, 3}, {7, 3}, {5, 4}};
+  image.codes = testgif::PackCodes(codes);
+  const auto picture = Decode(GifWriter(3, 1, kPalette).Image(image).Trailer().bytes());
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(SamePixels(Pixels{Px(kGreen), Px(kBlue), Px(kBlue)}, picture->frame(0).pixels, 3));
+}
+
+TEST(GifLzw, MinimumCodeSizeFromOneToEleven) {
+  const std::vector<std::uint8_t> indices = Noise(9 * 7, 4);
+  for (int size : {2, 8, 9, 11}) {
+    GifImage image = WithIndices(9, 7, indices);
+    image.minCodeSize = size;
+    const auto picture = Decode(GifWriter(9, 7, kPalette).Image(image).Trailer().bytes());
+    ASSERT_TRUE(picture) << size;
+    EXPECT_TRUE(SamePixels(Mapped(indices, kPalette), picture->frame(0).pixels, 9)) << size;
+  }
+  // 12 leaves no code for the table in 12 bits: the image fails.
+  for (int size : {12, 255}) {
+    GifImage image = Solid(0, 0, 2, 2, 1);
+    image.minCodeSize = size;
+    EXPECT_FALSE(Decode(GifWriter(2, 2, kPalette).Image(image).Trailer().bytes())) << size;
+  }
+  // Minimum code size 1: clear 2, end 3, literals 0 and 1 in 2-bit codes.
+  GifImage one = Solid(0, 0, 2, 1, 0);
+  one.minCodeSize = 1;
+  const std::vector<std::pair<int, int>> codes{{2, 2}, {1, 2}, {0, 2}, {3, 3}};
+  one.codes = testgif::PackCodes(codes);
+  const auto picture = Decode(GifWriter(2, 1, kPalette).Image(one).Trailer().bytes());
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(SamePixels(Pixels{Px(kGreen), Px(kRed)}, picture->frame(0).pixels, 2));
+}
+
+TEST(GifInterlace, RowsComeInFourPassesForEveryHeight) {
+  for (int height = 1; height <= 17; ++height) {
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 3; ++x) indices.push_back(static_cast<std::uint8_t>((y + x) % 4));
+    GifImage image = WithIndices(3, height, indices);
+    image.interlaced = true;
+    const auto picture = Decode(GifWriter(3, height, kPalette).Image(image).Trailer().bytes());
+    ASSERT_TRUE(picture) << height;
+    EXPECT_TRUE(SamePixels(Mapped(indices, kPalette), picture->frame(0).pixels, 3))
+        << "height " << height;
+  }
+}
+
+TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
+  const Bytes unknownLabel{0x21, 0x99, 0x01, 0x00, 0x00};
+  const Bytes unknownBlock{0x42};
+  const Bytes cutExtension{0x21, 0xFE, 0x09, 'c', 'u', 't'};
+  const Bytes cutControl{0x21, 0xF9, 0x04, 0x00};
+  GifImage failing = Solid(0, 0, 4, 4, 1);
+  failing.minCodeSize = 2;
+  const std::vector<std::pair<int, int>> noString{{4, 3}, {7, 3}, {5, 3}};
+  failing.codes = testgif::PackCodes(noString);
+  struct Case {
+    const char* why;
+    Bytes gif;
+    int frames;  // 0: no picture
+  };
+  auto twoImages = [&](auto between) {
+    GifWriter gif(4, 4, kPalette);
+    gif.Image(Solid(0, 0, 4, 4, 0));
+    between(gif);
+    return gif.Image(Solid(0, 0, 2, 2, 1)).Trailer().bytes();
+  };
+  const Case cases[] = {
+      {"trailer", twoImages([](GifWriter&) {}), 2},
+      {"skipped extensions", twoImages([](GifWriter& g) {
+         const Bytes loop{0x01, 0x00, 0x00};
+         g.Comment("made by a test").Application("NETSCAPE2.0", loop).PlainText("hello");
+       }),
+       2},
+      {"trailer before the second image", twoImages([](GifWriter& g) { g.Trailer(); }), 1},
+      {"unknown extension label", twoImages([&](GifWriter& g) { g.Raw(unknownLabel); }), 1},
+      {"unknown block byte", twoImages([&](GifWriter& g) { g.Raw(unknownBlock); }), 1},
+      {"extension sub-block past the end",
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutExtension).bytes(), 1},
+      {"graphic control cut",
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutControl).bytes(), 1},
+      {"end of data after the first image, no trailer",
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).bytes(), 1},
+      {"second image's descriptor cut",
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(Bytes{0x2C, 0, 0, 0}).bytes(), 1},
+      {"later image failing", twoImages([&](GifWriter& g) { g.Image(failing); }), 1},
+      {"zero-width image still makes a frame",
+       twoImages([](GifWriter& g) { g.Image(Solid(1, 1, 0, 3, 2)); }), 3},
+      {"data ends right after the minimum code size",
+       GifWriter(4, 4, kPalette)
+           .Image([] {
+             GifImage image = Solid(0, 0, 4, 4, 0);
+             image.cutDataAt = 0;
+             return image;
+           }())
+           .bytes(),
+       1},
+      {"first image failing", GifWriter(4, 4, kPalette).Image(failing).Trailer().bytes(), 0},
+      {"local table cut",
+       GifWriter(4, 4, kPalette).Raw(Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x87, 1, 2, 3}).bytes(),
+       0},
+  };
+  for (const Case& c : cases) {
+    const auto picture = Decode(c.gif);
+    EXPECT_EQ(picture ? picture->frameCount() : 0, c.frames) << c.why;
+  }
+}
+
+TEST(GifStops, CutCodeDataEndsTheImageWithWhatWasDecoded) {
+  const std::vector<std::uint8_t> indices = Noise(40 * 30, 4);
+  for (std::size_t cut : {std::size_t{2}, std::size_t{100}, std::size_t{255}, std::size_t{300}}) {
+    GifImage image = WithIndices(40, 30, indices);
+    image.cutDataAt = cut;
+    const auto picture = Decode(GifWriter(40, 30, kPalette).Image(image).bytes());
+    ASSERT_TRUE(picture) << cut;
+    ASSERT_EQ(picture->frameCount(), 1);
+    // A prefix of the image in stream order, then the untouched canvas.
+    const Pixels expected = Mapped(indices, kPalette);
+    const Pixels& got = picture->frame(0).pixels;
+    std::size_t painted = 0;
+    while (painted < got.size() && got[painted] == expected[painted]) ++painted;
+    EXPECT_GT(painted, 0u) << cut;
+    EXPECT_LT(painted, got.size()) << cut;
+    const Pixels rest(got.begin() + static_cast<std::ptrdiff_t>(painted), got.end());
+    EXPECT_TRUE(SamePixels(Pixels(rest.size(), kEmptyPixel), rest, 40)) << cut;
+  }
+}
+
+TEST(GifLimits, FrameBudgetKeepsTheFramesThatFit) {
+  GifWriter gif(4, 4, kPalette);
+  for (int i = 0; i < 5; ++i) gif.Image(Solid(i % 4, 0, 1, 1, 2));
+  const Bytes bytes = gif.Trailer().bytes();
+  const std::size_t frameBytes = 4 * 4 * 4 + sprite::kGifFrameRecordBytes;
+  struct Case {
+    std::size_t budget;
+    int frames;
+  };
+  for (const Case& c : {Case{3 * frameBytes, 3}, Case{4 * frameBytes - 1, 3}, Case{frameBytes, 1},
+                        Case{frameBytes - 1, 0}, Case{100 * frameBytes, 5}}) {
+    const auto picture = sprite::DecodeGif(bytes, kNoColorKey, false, {.maxFrameBytes = c.budget});
+    EXPECT_EQ(picture ? picture->frameCount() : 0, c.frames) << c.budget;
+  }
+}
+
+TEST(GifLimits, ImageLargerThanAnyScreenFails) {
+  const Bytes gif = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 11, 10, 1)).Trailer().bytes();
+  EXPECT_FALSE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}));
+  const Bytes fits = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 10, 10, 1)).Trailer().bytes();
+  const auto picture = sprite::DecodeGif(fits, kNoColorKey, false, {.maxScreenPixels = 100});
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(SamePixels(Canvas(4, 4, Px(kGreen)), picture->frame(0).pixels, 4));
+}
+
+TEST(GifLoadFromBytes, GifBlocksGoToTheDecoder) {
+  const Bytes gif = GifWriter(5, 3, kPalette)
+                        .Control({.delay = 4})
+                        .Image(Solid(0, 0, 5, 3, 1))
+                        .Image(Solid(1, 1, 1, 1, 0))
+                        .Trailer()
+                        .bytes();
+  sprite::SpritePicture picture;
+  ASSERT_TRUE(picture.LoadFromBytes(gif, 0x00FF00, false));
+  ASSERT_EQ(picture.frameCount(), 2);
+  EXPECT_EQ(picture.width(), 5);
+  EXPECT_EQ(picture.frame(1).delayMs, 40);
+  EXPECT_EQ(picture.frame(1).colorKey, 0x00FF00u);
+  Bytes broken = gif;
+  broken.resize(20);
+  EXPECT_FALSE(picture.LoadFromBytes(broken, kNoColorKey, true));
+  EXPECT_TRUE(picture.empty());
+}
+
+}  // namespace

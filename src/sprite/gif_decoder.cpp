@@ -2,8 +2,203 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
+
+#include "sprite/gif_blocks.h"
+#include "sprite/gif_canvas.h"
+#include "sprite/gif_lzw.h"
+#include "sprite/pixel.h"
 
 namespace sprite {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 13;
+constexpr std::uint8_t kExtension = 0x21;
+constexpr std::uint8_t kImageDescriptor = 0x2C;
+constexpr std::uint8_t kGraphicControl = 0xF9;
+constexpr std::uint8_t kComment = 0xFE;
+constexpr std::uint8_t kPlainText = 0x01;
+constexpr std::uint8_t kApplication = 0xFF;
+
+// Bytes of a colour table announced by flag bits 0-2.
+std::size_t TableBytes(std::uint8_t flags) { return 3 * (std::size_t{2} << (flags & 7)); }
+
+// Values of the last graphic control extension, and the disposal of the image it precedes.
+struct Control {
+  int disposal = 0;
+  bool transparent = false;
+  int transparentIndex = 0;
+  int delay = 0;
+};
+
+// Paints an image's decoded indices onto the canvas, rows in display order: top to bottom, or
+// for an interlaced image every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
+// from 1. A last row cut short paints the indices it has.
+void PaintIndices(gif::GifCanvas& canvas, const gif::PixelTable& table,
+                  std::span<const std::uint8_t> indices, int left, int top, int width, int height,
+                  bool interlaced) {
+  struct Pass {
+    int start, step;
+  };
+  static constexpr std::array<Pass, 4> kInterlaced{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+  static constexpr std::array<Pass, 1> kStraight{{{0, 1}}};
+  const std::span<const Pass> passes =
+      interlaced ? std::span<const Pass>(kInterlaced) : std::span<const Pass>(kStraight);
+  const std::size_t rowBytes = static_cast<std::size_t>(width);
+  std::size_t at = 0;
+  for (const Pass& pass : passes) {
+    for (int y = pass.start; y < height; y += pass.step) {
+      if (at >= indices.size()) return;
+      const std::size_t n = std::min(rowBytes, indices.size() - at);
+      canvas.PaintRow(left, top + y, indices.subspan(at, n), table);
+      at += n;
+    }
+  }
+}
+
+class Decoder {
+ public:
+  Decoder(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> globalTable,
+          std::size_t dataStart, int width, int height, std::uint32_t keyColor, bool autoKey,
+          const GifLimits& limits)
+      : reader_(bytes, dataStart),
+        globalTable_(globalTable),
+        width_(width),
+        height_(height),
+        keyColor_(keyColor),
+        autoKey_(autoKey),
+        limits_(limits) {}
+
+  std::optional<SpritePicture> Run() {
+    while (NextImage()) {
+    }
+    if (frames_.empty()) return std::nullopt;
+    return SpritePicture(width_, height_, std::move(frames_));
+  }
+
+ private:
+  // One round: the previous image disposed, blocks read up to an image, the image painted and
+  // its frame added. False when reading stops.
+  bool NextImage() {
+    control_.disposal = 0;
+    if (!ReadToImage()) return false;
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 +
+        kGifFrameRecordBytes;
+    if ((frames_.size() + 1) > limits_.maxFrameBytes / frameBytes) return false;
+    // The last frame holds the canvas; nothing looks at it between images, so it comes back
+    // (and the previous image is disposed of) only now that another image is there to paint.
+    if (!canvas_) {
+      canvas_.emplace(width_, height_);
+    } else {
+      canvas_->ResumeFrom(frames_.back().pixels);
+      canvas_->RestoreSaved();
+    }
+    if (!PaintImage()) return false;
+    SpriteFrame frame;
+    frame.delayMs = control_.delay == 0 ? 50 : control_.delay * 10;
+    frame.colorKey = autoKey_ ? PixelToColor(canvas_->pixels()[0]) : keyColor_;
+    frame.pixels = canvas_->TakePixels();
+    frames_.push_back(std::move(frame));
+    return true;
+  }
+
+  // Reads extensions until an image descriptor's introducer; false at anything that stops.
+  bool ReadToImage() {
+    for (;;) {
+      const std::optional<std::uint8_t> block = reader_.Byte();
+      if (block == kImageDescriptor) return true;
+      if (block != kExtension) return false;
+      const std::optional<std::uint8_t> label = reader_.Byte();
+      if (!label) return false;
+      switch (*label) {
+        case kGraphicControl: {
+          // Size byte, flags, delay, transparent index, terminator: read where they stand.
+          const auto body = reader_.Take(6);
+          if (!body) return false;
+          control_.disposal = ((*body)[1] >> 2) & 7;
+          control_.transparent = ((*body)[1] & 1) != 0;
+          control_.delay = (*body)[2] | ((*body)[3] << 8);
+          control_.transparentIndex = (*body)[4];
+          break;
+        }
+        case kComment:
+          if (!reader_.SkipSubBlocks()) return false;
+          break;
+        case kPlainText:
+          if (!reader_.Take(13) || !reader_.SkipSubBlocks()) return false;
+          break;
+        case kApplication:
+          if (!reader_.Take(12) || !reader_.SkipSubBlocks()) return false;
+          break;
+        default:
+          return false;
+      }
+    }
+  }
+
+  // Reads one image after its introducer and paints it; false when it fails.
+  bool PaintImage() {
+    const std::optional<int> left = reader_.U16(), top = reader_.U16(), width = reader_.U16(),
+                             height = reader_.U16();
+    const std::optional<std::uint8_t> flags = reader_.Byte();
+    if (!left || !top || !width || !height || !flags) return false;
+    std::span<const std::uint8_t> table = globalTable_;
+    if (*flags & 0x80) {
+      const auto local = reader_.Take(TableBytes(*flags));
+      if (!local) return false;
+      table = *local;
+    }
+    const std::optional<std::uint8_t> minCodeSize = reader_.Byte();
+    if (!minCodeSize) return false;
+
+    const gif::PixelTable pixels = gif::MakePixelTable(
+        table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
+    if (control_.disposal == 2 || control_.disposal == 3) {
+      canvas_->SaveArea(*left, *top, *width, *height);
+    }
+    // No screen allowed is that large, and the index buffer must stay bounded.
+    const std::size_t pixelCount =
+        static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
+    if (static_cast<std::int64_t>(pixelCount) > limits_.maxScreenPixels) return false;
+    if (indices_.size() < pixelCount + gif::kLzwSlack) indices_.resize(pixelCount + gif::kLzwSlack);
+
+    const std::size_t dataStart = reader_.pos();
+    gif::ImageData& data = codes_;
+    gif::GatherSubBlocks(reader_, data);
+    const gif::LzwResult result = gif::DecodeLzw(data.codes, *minCodeSize, indices_, pixelCount);
+    switch (result.outcome) {
+      case gif::LzwOutcome::kFailed:
+        return false;
+      case gif::LzwOutcome::kDataEnded:
+        reader_.Seek(data.after);
+        break;
+      case gif::LzwOutcome::kEndCode:
+        // Step over the one byte that should be the terminator.
+        reader_.Seek(gif::PositionAfterCodeBytes(reader_.bytes(), dataStart, result.bytesRead) + 1);
+        break;
+    }
+    PaintIndices(*canvas_, pixels, std::span(indices_).first(result.decoded), *left, *top, *width,
+                 *height, (*flags & 0x40) != 0);
+    return true;
+  }
+
+  gif::StreamReader reader_;
+  std::span<const std::uint8_t> globalTable_;
+  int width_;
+  int height_;
+  std::uint32_t keyColor_;
+  bool autoKey_;
+  GifLimits limits_;
+  Control control_;
+  std::optional<gif::GifCanvas> canvas_;
+  std::vector<std::uint8_t> indices_;  // the image being decoded, kept for the next one
+  gif::ImageData codes_;               // its code bytes, likewise
+  std::vector<SpriteFrame> frames_;
+};
+
+}  // namespace
 
 bool LooksLikeGif(std::span<const std::uint8_t> bytes) {
   static constexpr std::array<std::uint8_t, 4> kStart{'G', 'I', 'F', '8'};
@@ -11,10 +206,29 @@ bool LooksLikeGif(std::span<const std::uint8_t> bytes) {
          (bytes[4] == '7' || bytes[4] == '9') && bytes[5] == 'a';
 }
 
-// The LZW decoder and frame composition are not built yet: until they are, a GIF block is
-// recognised (so that it never reaches another decoder) and decodes to an empty picture.
-std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t>, std::uint32_t, bool) {
-  return std::nullopt;
+std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                       bool autoKey) {
+  return DecodeGif(bytes, keyColor, autoKey, GifLimits{});
+}
+
+std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                       bool autoKey, const GifLimits& limits) {
+  if (bytes.size() <= kHeaderBytes || !LooksLikeGif(bytes)) return std::nullopt;
+  const int width = bytes[6] | (bytes[7] << 8);
+  const int height = bytes[8] | (bytes[9] << 8);
+  const std::uint8_t flags = bytes[10];
+  std::span<const std::uint8_t> globalTable;
+  if (flags & 0x80) {
+    if (bytes.size() <= kHeaderBytes + TableBytes(flags)) return std::nullopt;
+    globalTable = bytes.subspan(kHeaderBytes, TableBytes(flags));
+  }
+  const std::int64_t pixels = std::int64_t{width} * height;
+  if (pixels == 0 || !rt::PictureSizeAllowed(width, height) || pixels > limits.maxScreenPixels) {
+    return std::nullopt;
+  }
+  return Decoder(bytes, globalTable, kHeaderBytes + globalTable.size(), width, height, keyColor,
+                 autoKey, limits)
+      .Run();
 }
 
 }  // namespace sprite

@@ -1,17 +1,75 @@
 // GIF87a and GIF89a pictures, animated ones included: one frame per image.
+//
+// The file's images are painted one after the other onto a canvas of the logical screen's
+// size, first all kEmptyPixel, and after each image the whole canvas becomes a frame:
+//   - delayMs is the delay of the graphic control extension x 10, or 50 when it is 0;
+//   - colorKey is keyColor, or with autoKey the colour of the canvas's top-left pixel (an
+//     area no image has covered gives 0xFFFFFF);
+//   - an image's pixels replace the canvas pixels under them with T = 0, except those whose
+//     colour equals the colour of the transparent index (when the transparency flag is set):
+//     those leave the canvas alone, as BlendPixels with that colour as the key does. A
+//     palette entry of the same colour as the transparent one is therefore transparent too;
+//   - an image with disposal 2 or 3 has the canvas under it put back before the next image.
+// Transparency flag, transparent index and delay carry over to images without a graphic
+// control extension of their own; the disposal method does not. Comment, plain-text and
+// application extensions are skipped (so looping is ignored).
+//
+// Reading stops, keeping the frames so far, at: the trailer or any other unknown block byte,
+// an unknown extension label, the end of the data (trailer or not), a sub-block reaching past
+// the end, an image that fails, and the frame budget. An image fails when its descriptor or
+// colour table is cut, it has more pixels than the largest screen allowed (maxScreenPixels;
+// this bounds its index buffer), its minimum code size is outside 1..11, or a code after a
+// clear code (or at the start) is above clear + 1: those name no string yet. Without any
+// frame there is no picture.
+//
+// Choices for odd input:
+//   - code data cut short (or a terminator before the end code) ends the image there: the
+//     indices decoded so far are painted, the rest of the image leaves the canvas alone;
+//   - an image without any colour table paints black;
+//   - a transparent index beyond the colour table in use names no colour: nothing is keyed;
+//   - palette indices beyond the table paint black; with a minimum code size of 9 to 11 a
+//     literal code keeps its low 8 bits as the index;
+//   - a disposed image reaching beyond the screen saves and restores its part on the canvas;
+//   - after the end code one byte (the terminator) is stepped over and any further bytes of
+//     the image's data are read as the next block, which normally ends the reading.
+//
+// Limits (GifLimits, by default those of runtime/image/limits.h): a screen with a side above
+// rt::kMaxPictureSide or more than maxScreenPixels pixels is refused before anything is
+// allocated; a frame that would take all frames past maxFrameBytes is not decoded, and the
+// frames before it form the picture. Each frame counts as its pixels' bytes plus
+// kGifFrameRecordBytes, so that a tiny screen cannot make millions of frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "runtime/image/limits.h"
 #include "sprite/sprite_picture.h"
 
 namespace sprite {
 
+// What a frame costs beyond its pixels, for the frame budget: its record and allocation.
+inline constexpr std::size_t kGifFrameRecordBytes = 64;
+
+// Bounds on what one GIF may cost.
+struct GifLimits {
+  std::int64_t maxScreenPixels = rt::kMaxGifScreenPixels;
+  std::size_t maxFrameBytes = rt::kMaxGifFrameBytes;
+};
+
 // True for a block of at least 6 bytes starting with GIF87a or GIF89a.
 bool LooksLikeGif(std::span<const std::uint8_t> bytes);
+
+// The picture of a whole GIF block, screen-sized, with one frame per image in file order; or
+// nothing when the block is 13 bytes or shorter, has no GIF signature, is not longer than its
+// global colour table, has a zero or too large screen, or gives no frame.
 std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                                        bool autoKey);
+
+// DecodeGif with other limits (tests and fuzzing use smaller ones).
+std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                       bool autoKey, const GifLimits& limits);
 
 }  // namespace sprite

@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed corpora: small valid files of every format and variant the readers
 // know, made by the test fixtures.
-//   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*, DIR/wav_reader/*
+//   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*, DIR/wav_reader/*,
+//                              DIR/cartoon_object_data/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "support/dib_fixtures.h"
+#include "support/gif_encoder.h"
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
 #include "support/wav_fixtures.h"
+#include "sprite/cartoon_object_data.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -48,6 +51,120 @@ fixtures::PngImage PngOf(int w, int h, int colorType, int depth, bool interlaced
         {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3)});
   }
   return img;
+}
+
+// Object template stored forms: every version, every field set, and the game's two templates.
+void WriteCartoonObjectSeeds(const fs::path& root) {
+  const fs::path dir = root / "cartoon_object_data";
+  fs::create_directories(dir);
+  sprite::CartoonObjectData full;
+  full.text = "文字\n2";
+  full.font = Bytes(60, 0);
+  full.font[28] = 'S';
+  full.TextColor = 0x0000FF;
+  full.picture = fixtures::EncodePngRgba(3, 2, fixtures::GradientArgb(3, 2));
+  full.AutoGetTransColor = true;
+  full.PlayGIF = true;
+  full.GIFDelay = 500;
+  full.TrendDepth = 30;
+  full.light = -10;
+  full.alpha = 20;
+  full.zoom = 1500;
+  full.angle = 45;
+  full.RotateFollow = true;
+  full.TurnType = 3;
+  full.ExistTime = 1000;
+  full.CreateSound = {1, 2};
+  full.DestroySound = {3};
+  full.CollideAllowed = true;
+  full.CollidedSound = {4, 5, 6};
+  full.type = 7;
+  const Bytes v3 = sprite::WriteCartoonObjectData(full);
+  Write(dir / "full-v3.bin", v3);
+  // Versions 1 and 2 lack TurnType (and type): the same stream without those fields.
+  constexpr std::size_t kTypeAt = 17 * 4;
+  Bytes v2 = v3;
+  v2[0] = 2;
+  v2.erase(v2.begin() + kTypeAt + 4, v2.begin() + kTypeAt + 8);
+  Write(dir / "full-v2.bin", v2);
+  Bytes v1 = v2;
+  v1[0] = 1;
+  v1.erase(v1.begin() + kTypeAt, v1.begin() + kTypeAt + 4);
+  Write(dir / "full-v1.bin", v1);
+  sprite::CartoonObjectData live;
+  live.angle = 90;
+  Write(dir / "live-bird.bin", sprite::WriteCartoonObjectData(live));
+  sprite::CartoonObjectData shot;
+  shot.angle = 180;
+  shot.TurnType = 2;
+  shot.picture = fixtures::EncodePngRgba(4, 3, fixtures::GradientArgb(4, 3));
+  Write(dir / "shot-bird.bin", sprite::WriteCartoonObjectData(shot));
+  Bytes v4 = sprite::WriteCartoonObjectData(live);
+  v4[0] = 4;
+  Write(dir / "refused-v4.bin", v4);
+}
+
+// GIF decoder seeds: every feature the decoder reads and the odd cases it must survive, each
+// small so that mutations reach deep into the code streams.
+void WriteGifSeeds(const fs::path& root) {
+  const fs::path dir = root / "gif_decoder";
+  fs::create_directories(dir);
+  using testgif::GifImage;
+  using testgif::GifWriter;
+  const std::vector<testgif::Rgb> palette{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  auto image = [](int left, int top, int w, int h, int colours) {
+    GifImage img;
+    img.left = left;
+    img.top = top;
+    img.width = w;
+    img.height = h;
+    for (int i = 0; i < w * h; ++i) img.indices.push_back(static_cast<std::uint8_t>((i * 7 + i / w) % colours));
+    return img;
+  };
+  Write(dir / "single.gif", GifWriter(6, 5, palette).Image(image(0, 0, 6, 5, 4)).Trailer().bytes());
+  Write(dir / "gif87a.gif", GifWriter(4, 3, palette, false).Image(image(0, 0, 4, 3, 4)).Trailer().bytes());
+  {
+    GifWriter anim(12, 10, palette);
+    const std::uint8_t loop[] = {1, 0, 0};
+    anim.Application("NETSCAPE2.0", loop).Comment("seed");
+    for (int disposal = 0; disposal < 4; ++disposal) {
+      anim.Control({disposal, disposal % 2 == 1, 3, static_cast<std::uint16_t>(disposal * 5)});
+      anim.Image(image(disposal * 2, disposal, 5, 6, 4));
+    }
+    anim.Image(image(8, 8, 6, 4, 4));  // no control of its own, reaches beyond the screen
+    Write(dir / "animated-disposal.gif", anim.Trailer().bytes());
+  }
+  {
+    GifImage interlaced = image(0, 0, 7, 11, 4);
+    interlaced.interlaced = true;
+    GifImage local = image(1, 1, 5, 5, 8);
+    local.localPalette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21}, {22, 23, 24}};
+    Write(dir / "interlaced-local.gif",
+          GifWriter(7, 11, palette).Image(interlaced).PlainText("text").Image(local).Trailer().bytes());
+  }
+  {
+    std::vector<testgif::Rgb> wide;
+    for (int i = 0; i < 256; ++i) wide.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 0});
+    GifImage full = image(0, 0, 64, 48, 256);
+    for (std::size_t i = 0; i < full.indices.size(); ++i) full.indices[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    full.lzw.clearWhenFull = false;
+    full.subBlockSize = 200;
+    Write(dir / "full-table-no-clear.gif", GifWriter(64, 48, wide).Image(full).Trailer().bytes());
+  }
+  {
+    GifImage cut = image(0, 0, 20, 20, 4);
+    cut.cutDataAt = 40;
+    Write(dir / "cut-data.gif", GifWriter(20, 20, palette).Image(image(0, 0, 20, 20, 2)).Image(cut).bytes());
+  }
+  {
+    GifImage bad = image(0, 0, 3, 1, 4);
+    bad.minCodeSize = 2;
+    const std::pair<int, int> codes[] = {{4, 3}, {6, 3}, {5, 3}};
+    bad.codes = testgif::PackCodes(codes);
+    const std::uint8_t unknown[] = {0x21, 0x99, 0x01, 0x00, 0x00};
+    Write(dir / "bad-code-unknown-label.gif",
+          GifWriter(3, 2).Image(image(0, 0, 3, 2, 2)).Raw(unknown).Image(bad).Trailer().bytes());
+  }
 }
 
 }  // namespace
@@ -144,6 +261,8 @@ int main(int argc, char** argv) {
   Write(sounds / "cut-data.wav",
         fixtures::EncodeWavChunks({{"fmt ", fixtures::FmtBody(1, 1, 8000, 8)}, {"data", samples, 4000u}}));
 
+  WriteCartoonObjectSeeds(root);
+  WriteGifSeeds(root);
   std::printf("seed corpus written to %s\n", root.c_str());
   return 0;
 }

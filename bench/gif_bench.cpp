@@ -67,16 +67,6 @@ std::vector<std::uint8_t> Picture(int w, int h, int phase, bool holes) {
   return out;
 }
 
-GifImage Image(int left, int top, int w, int h, std::vector<std::uint8_t> indices) {
-  GifImage image;
-  image.left = left;
-  image.top = top;
-  image.width = w;
-  image.height = h;
-  image.indices = std::move(indices);
-  return image;
-}
-
 struct Fixture {
   Bytes bytes;
   std::int64_t indexedPixels = 0;  // pixels the LZW stream holds, all images together
@@ -88,11 +78,12 @@ const Fixture& Animated() {
   static const Fixture fixture = [] {
     Fixture f;
     GifWriter gif(320, 240, RampPalette());
-    gif.Control({1, false, 0, 8}).Image(Image(0, 0, 320, 240, Picture(320, 240, 0, false)));
+    gif.Control({1, false, 0, 8})
+        .Image(testgif::ImageAt(0, 0, 320, 240, Picture(320, 240, 0, false)));
     f.indexedPixels += 320 * 240;
     for (int i = 1; i < 20; ++i) {
       gif.Control({i % 4, true, 255, 6});
-      gif.Image(Image(i * 8, (i * 5) % 120, 160, 120, Picture(160, 120, i, true)));
+      gif.Image(testgif::ImageAt(i * 8, (i * 5) % 120, 160, 120, Picture(160, 120, i, true)));
       f.indexedPixels += 160 * 120;
     }
     f.bytes = gif.Trailer().bytes();
@@ -106,7 +97,7 @@ const Fixture& Still() {
   static const Fixture fixture = [] {
     Fixture f;
     GifWriter gif(1200, 700, RampPalette());
-    gif.Image(Image(0, 0, 1200, 700, Picture(1200, 700, 3, false)));
+    gif.Image(testgif::ImageAt(0, 0, 1200, 700, Picture(1200, 700, 3, false)));
     f.indexedPixels = 1200 * 700;
     f.bytes = gif.Trailer().bytes();
     return f;

@@ -23,6 +23,7 @@ namespace {
 using sprite::kNoColorKey;
 using testgif::GifImage;
 using testgif::GifWriter;
+using testgif::ImageAt;
 using testgif::GraphicControl;
 using testgif::Rgb;
 using Bytes = std::vector<std::uint8_t>;
@@ -72,16 +73,6 @@ std::vector<std::uint8_t> Noise(int w, int h, int colors) {
   return out;
 }
 
-GifImage Img(int left, int top, int w, int h, std::vector<std::uint8_t> indices) {
-  GifImage image;
-  image.left = left;
-  image.top = top;
-  image.width = w;
-  image.height = h;
-  image.indices = std::move(indices);
-  return image;
-}
-
 struct Case {
   std::string name;
   std::function<Bytes()> make;
@@ -94,29 +85,29 @@ struct Case {
 // A three-image animation whose middle image is disposed with `disposal`.
 Bytes Disposal(int disposal) {
   GifWriter gif(24, 20, Palette(64));
-  gif.Control({0, false, 0, 3}).Image(Img(0, 0, 24, 20, Scene(24, 20, 64)));
-  gif.Control({disposal, true, 5, 4}).Image(Img(4, 3, 12, 10, Scene(12, 10, 64, 2)));
-  gif.Control({0, true, 5, 5}).Image(Img(8, 6, 12, 10, Scene(12, 10, 64, 5)));
+  gif.Control({0, false, 0, 3}).Image(ImageAt(0, 0, 24, 20, Scene(24, 20, 64)));
+  gif.Control({disposal, true, 5, 4}).Image(ImageAt(4, 3, 12, 10, Scene(12, 10, 64, 2)));
+  gif.Control({0, true, 5, 5}).Image(ImageAt(8, 6, 12, 10, Scene(12, 10, 64, 5)));
   return gif.Trailer().bytes();
 }
 
 Bytes MinCodeSize(int bits) {
   GifWriter gif(19, 11, Palette(1 << bits));
-  GifImage image = Img(0, 0, 19, 11, Scene(19, 11, 1 << bits));
+  GifImage image = ImageAt(0, 0, 19, 11, Scene(19, 11, 1 << bits));
   image.minCodeSize = bits;
   return gif.Image(image).Trailer().bytes();
 }
 
 Bytes SubBlocks(int size) {
   GifWriter gif(40, 30, Palette(256));
-  GifImage image = Img(0, 0, 40, 30, Scene(40, 30, 256));
+  GifImage image = ImageAt(0, 0, 40, 30, Scene(40, 30, 256));
   image.subBlockSize = size;
   return gif.Image(image).Trailer().bytes();
 }
 
 Bytes Interlaced(int w, int h) {
   GifWriter gif(w, h, Palette(32));
-  GifImage image = Img(0, 0, w, h, Scene(w, h, 32));
+  GifImage image = ImageAt(0, 0, w, h, Scene(w, h, 32));
   image.interlaced = true;
   return gif.Image(image).Trailer().bytes();
 }
@@ -126,7 +117,7 @@ std::vector<Case> Cases() {
       {"single image, no control: 50 ms",
        [] {
          return GifWriter(33, 21, Palette(256))
-             .Image(Img(0, 0, 33, 21, Scene(33, 21, 256)))
+             .Image(ImageAt(0, 0, 33, 21, Scene(33, 21, 256)))
              .Trailer()
              .bytes();
        },
@@ -134,7 +125,7 @@ std::vector<Case> Cases() {
       {"gif87a, image smaller than the screen leaves the rest empty",
        [] {
          return GifWriter(30, 30, Palette(16), false)
-             .Image(Img(10, 10, 12, 9, Scene(12, 9, 16)))
+             .Image(ImageAt(10, 10, 12, 9, Scene(12, 9, 16)))
              .Trailer()
              .bytes();
        },
@@ -142,20 +133,20 @@ std::vector<Case> Cases() {
       {"local palettes and the global one in turn",
        [] {
          GifWriter gif(20, 16, Palette(128));
-         gif.Control({1, false, 0, 7}).Image(Img(0, 0, 20, 16, Scene(20, 16, 128)));
-         GifImage local = Img(2, 2, 15, 11, Scene(15, 11, 64, 3));
+         gif.Control({1, false, 0, 7}).Image(ImageAt(0, 0, 20, 16, Scene(20, 16, 128)));
+         GifImage local = ImageAt(2, 2, 15, 11, Scene(15, 11, 64, 3));
          local.localPalette = LocalPalette(64);
          gif.Control({1, false, 0, 2}).Image(local);
-         gif.Image(Img(5, 1, 9, 9, Scene(9, 9, 128, 4)));
+         gif.Image(ImageAt(5, 1, 9, 9, Scene(9, 9, 128, 4)));
          return gif.Trailer().bytes();
        },
        3, true},
       {"transparency over earlier frames; local table gives the transparent colour",
        [] {
          GifWriter gif(18, 14, Palette(32));
-         gif.Image(Img(0, 0, 18, 14, Scene(18, 14, 32)));
-         gif.Control({0, true, 3, 0}).Image(Img(3, 2, 12, 10, Scene(12, 10, 8, 1)));
-         GifImage local = Img(0, 0, 18, 14, Scene(18, 14, 16, 2));
+         gif.Image(ImageAt(0, 0, 18, 14, Scene(18, 14, 32)));
+         gif.Control({0, true, 3, 0}).Image(ImageAt(3, 2, 12, 10, Scene(12, 10, 8, 1)));
+         GifImage local = ImageAt(0, 0, 18, 14, Scene(18, 14, 16, 2));
          local.localPalette = LocalPalette(16);
          gif.Control({0, true, 9, 0}).Image(local);
          return gif.Trailer().bytes();
@@ -166,8 +157,8 @@ std::vector<Case> Cases() {
          std::vector<Rgb> palette = Palette(16);
          palette[11] = palette[4];
          GifWriter gif(16, 8, palette);
-         gif.Image(Img(0, 0, 16, 8, std::vector<std::uint8_t>(128, 7)));
-         gif.Control({0, true, 4, 0}).Image(Img(0, 0, 16, 8, Scene(16, 8, 16)));
+         gif.Image(ImageAt(0, 0, 16, 8, std::vector<std::uint8_t>(128, 7)));
+         gif.Control({0, true, 4, 0}).Image(ImageAt(0, 0, 16, 8, Scene(16, 8, 16)));
          return gif.Trailer().bytes();
        },
        2, true},
@@ -178,34 +169,34 @@ std::vector<Case> Cases() {
       {"disposal 2 of the first image restores the empty canvas",
        [] {
          GifWriter gif(12, 12, Palette(8));
-         gif.Control({2, false, 0, 1}).Image(Img(2, 2, 8, 8, Scene(8, 8, 8)));
-         gif.Control({0, true, 0, 1}).Image(Img(0, 0, 12, 12, Scene(12, 12, 8, 1)));
+         gif.Control({2, false, 0, 1}).Image(ImageAt(2, 2, 8, 8, Scene(8, 8, 8)));
+         gif.Control({0, true, 0, 1}).Image(ImageAt(0, 0, 12, 12, Scene(12, 12, 8, 1)));
          return gif.Trailer().bytes();
        },
        2, true},
       {"no control on the second image: transparency and delay inherited, disposal not",
        [] {
          GifWriter gif(16, 16, Palette(16));
-         gif.Control({0, false, 0, 0}).Image(Img(0, 0, 16, 16, Scene(16, 16, 16)));
-         gif.Control({3, true, 2, 7}).Image(Img(2, 2, 10, 10, Scene(10, 10, 16, 1)));
-         gif.Image(Img(4, 4, 10, 10, Scene(10, 10, 16, 3)));
-         gif.Image(Img(0, 0, 6, 6, Scene(6, 6, 16, 5)));
+         gif.Control({0, false, 0, 0}).Image(ImageAt(0, 0, 16, 16, Scene(16, 16, 16)));
+         gif.Control({3, true, 2, 7}).Image(ImageAt(2, 2, 10, 10, Scene(10, 10, 16, 1)));
+         gif.Image(ImageAt(4, 4, 10, 10, Scene(10, 10, 16, 3)));
+         gif.Image(ImageAt(0, 0, 6, 6, Scene(6, 6, 16, 5)));
          return gif.Trailer().bytes();
        },
        4, true},
       {"several controls before one image: the last one counts",
        [] {
          GifWriter gif(10, 10, Palette(8));
-         gif.Image(Img(0, 0, 10, 10, Scene(10, 10, 8)));
+         gif.Image(ImageAt(0, 0, 10, 10, Scene(10, 10, 8)));
          gif.Control({0, false, 0, 40}).Control({0, true, 1, 6});
-         gif.Image(Img(0, 0, 10, 10, Scene(10, 10, 8, 2)));
+         gif.Image(ImageAt(0, 0, 10, 10, Scene(10, 10, 8, 2)));
          return gif.Trailer().bytes();
        },
        2, true},
       {"full table without a clear code",
        [] {
          GifWriter gif(96, 80, Palette(256));
-         GifImage image = Img(0, 0, 96, 80, Noise(96, 80, 256));
+         GifImage image = ImageAt(0, 0, 96, 80, Noise(96, 80, 256));
          image.lzw.clearWhenFull = false;
          return gif.Image(image).Trailer().bytes();
        },
@@ -213,7 +204,7 @@ std::vector<Case> Cases() {
       {"full table without a clear code, 2-bit codes",
        [] {
          GifWriter gif(200, 160, Palette(4));
-         GifImage image = Img(0, 0, 200, 160, Noise(200, 160, 4));
+         GifImage image = ImageAt(0, 0, 200, 160, Noise(200, 160, 4));
          image.lzw.clearWhenFull = false;
          return gif.Image(image).Trailer().bytes();
        },
@@ -221,7 +212,7 @@ std::vector<Case> Cases() {
       {"clear codes whenever the table is full",
        [] {
          return GifWriter(128, 64, Palette(256))
-             .Image(Img(0, 0, 128, 64, Noise(128, 64, 256)))
+             .Image(ImageAt(0, 0, 128, 64, Noise(128, 64, 256)))
              .Trailer()
              .bytes();
        },
@@ -229,7 +220,7 @@ std::vector<Case> Cases() {
       {"no clear code at the start",
        [] {
          GifWriter gif(20, 20, Palette(32));
-         GifImage image = Img(0, 0, 20, 20, Scene(20, 20, 32));
+         GifImage image = ImageAt(0, 0, 20, 20, Scene(20, 20, 32));
          image.lzw.clearFirst = false;
          return gif.Image(image).Trailer().bytes();
        },
@@ -239,24 +230,24 @@ std::vector<Case> Cases() {
          GifWriter gif(12, 10, Palette(8));
          const std::vector<std::uint8_t> loop = {1, 0, 0};
          gif.Application("NETSCAPE2.0", loop).Comment("made for a test");
-         gif.Image(Img(0, 0, 12, 10, Scene(12, 10, 8)));
+         gif.Image(ImageAt(0, 0, 12, 10, Scene(12, 10, 8)));
          gif.PlainText("hi").Comment(std::string(300, 'c'));
-         gif.Control({0, false, 0, 9}).Image(Img(1, 1, 5, 5, Scene(5, 5, 8, 1)));
+         gif.Control({0, false, 0, 9}).Image(ImageAt(1, 1, 5, 5, Scene(5, 5, 8, 1)));
          return gif.Trailer().bytes();
        },
        2, true},
       {"image partly outside the screen is cut off",
        [] {
          GifWriter gif(16, 12, Palette(16));
-         gif.Image(Img(0, 0, 16, 12, Scene(16, 12, 16)));
-         gif.Image(Img(10, 7, 12, 9, Scene(12, 9, 16, 2)));
+         gif.Image(ImageAt(0, 0, 16, 12, Scene(16, 12, 16)));
+         gif.Image(ImageAt(10, 7, 12, 9, Scene(12, 9, 16, 2)));
          return gif.Trailer().bytes();
        },
        2, true},
       {"autoKey of a never-painted top-left pixel is white",
        [] {
          return GifWriter(14, 14, Palette(16))
-             .Image(Img(3, 3, 8, 8, Scene(8, 8, 16)))
+             .Image(ImageAt(3, 3, 8, 8, Scene(8, 8, 16)))
              .Trailer()
              .bytes();
        },
@@ -264,8 +255,8 @@ std::vector<Case> Cases() {
       {"autoKey follows the top-left pixel from frame to frame",
        [] {
          GifWriter gif(14, 14, Palette(16));
-         gif.Image(Img(3, 3, 8, 8, Scene(8, 8, 16)));
-         gif.Image(Img(0, 0, 4, 4, Scene(4, 4, 16, 1)));
+         gif.Image(ImageAt(3, 3, 8, 8, Scene(8, 8, 16)));
+         gif.Image(ImageAt(0, 0, 4, 4, Scene(4, 4, 16, 1)));
          return gif.Trailer().bytes();
        },
        2, true, kNoColorKey, true},
@@ -274,25 +265,25 @@ std::vector<Case> Cases() {
       {"no trailer: the frames up to the end of the data",
        [] {
          GifWriter gif(10, 10, Palette(8));
-         gif.Image(Img(0, 0, 10, 10, Scene(10, 10, 8)));
-         return gif.Image(Img(2, 2, 4, 4, Scene(4, 4, 8, 1))).bytes();
+         gif.Image(ImageAt(0, 0, 10, 10, Scene(10, 10, 8)));
+         return gif.Image(ImageAt(2, 2, 4, 4, Scene(4, 4, 8, 1))).bytes();
        },
        2, true},
       {"an unknown extension label ends the frames before it",
        [] {
          GifWriter gif(10, 10, Palette(8));
-         gif.Image(Img(0, 0, 10, 10, Scene(10, 10, 8)));
+         gif.Image(ImageAt(0, 0, 10, 10, Scene(10, 10, 8)));
          const std::vector<std::uint8_t> unknown = {0x21, 0x99, 0x02, 0xAA, 0xBB, 0x00};
-         gif.Raw(unknown).Image(Img(2, 2, 4, 4, Scene(4, 4, 8, 1)));
+         gif.Raw(unknown).Image(ImageAt(2, 2, 4, 4, Scene(4, 4, 8, 1)));
          return gif.Trailer().bytes();
        },
        1, true},
       {"an unknown block byte ends the frames",
        [] {
          GifWriter gif(10, 10, Palette(8));
-         gif.Image(Img(0, 0, 10, 10, Scene(10, 10, 8)));
+         gif.Image(ImageAt(0, 0, 10, 10, Scene(10, 10, 8)));
          const std::vector<std::uint8_t> junk = {0x55};
-         gif.Raw(junk).Image(Img(2, 2, 4, 4, Scene(4, 4, 8, 1)));
+         gif.Raw(junk).Image(ImageAt(2, 2, 4, 4, Scene(4, 4, 8, 1)));
          return gif.Trailer().bytes();
        },
        1, true},
@@ -301,8 +292,8 @@ std::vector<Case> Cases() {
       {"second image cut short",
        [] {
          GifWriter gif(40, 30, Palette(64));
-         gif.Control({0, false, 0, 4}).Image(Img(0, 0, 40, 30, Scene(40, 30, 64)));
-         GifImage cut = Img(0, 0, 40, 30, Noise(40, 30, 64));
+         gif.Control({0, false, 0, 4}).Image(ImageAt(0, 0, 40, 30, Scene(40, 30, 64)));
+         GifImage cut = ImageAt(0, 0, 40, 30, Noise(40, 30, 64));
          cut.cutDataAt = 200;
          return gif.Image(cut).bytes();
        },
@@ -310,7 +301,7 @@ std::vector<Case> Cases() {
       {"first image cut short: nothing settled",
        [] {
          GifWriter gif(40, 30, Palette(64));
-         GifImage cut = Img(0, 0, 40, 30, Noise(40, 30, 64));
+         GifImage cut = ImageAt(0, 0, 40, 30, Noise(40, 30, 64));
          cut.cutDataAt = 100;
          return gif.Image(cut).bytes();
        },
@@ -320,17 +311,17 @@ std::vector<Case> Cases() {
   cases.push_back({"disposed image reaching beyond the screen: later frames not settled",
                    [] {
                      GifWriter gif(12, 10, Palette(16));
-                     gif.Image(Img(0, 0, 12, 10, Scene(12, 10, 16)));
-                     gif.Control({2, false, 0, 2}).Image(Img(6, 5, 10, 8, Scene(10, 8, 16, 1)));
-                     gif.Control({0, false, 0, 2}).Image(Img(0, 0, 4, 4, Scene(4, 4, 16, 2)));
+                     gif.Image(ImageAt(0, 0, 12, 10, Scene(12, 10, 16)));
+                     gif.Control({2, false, 0, 2}).Image(ImageAt(6, 5, 10, 8, Scene(10, 8, 16, 1)));
+                     gif.Control({0, false, 0, 2}).Image(ImageAt(0, 0, 4, 4, Scene(4, 4, 16, 2)));
                      return gif.Trailer().bytes();
                    },
                    2, false});
   cases.push_back({"index beyond a local table: that frame not settled",
                    [] {
                      GifWriter gif(8, 8, Palette(64));
-                     gif.Image(Img(0, 0, 8, 8, Scene(8, 8, 64)));
-                     GifImage local = Img(0, 0, 8, 8, Scene(8, 8, 32, 1));
+                     gif.Image(ImageAt(0, 0, 8, 8, Scene(8, 8, 64)));
+                     GifImage local = ImageAt(0, 0, 8, 8, Scene(8, 8, 32, 1));
                      local.localPalette = LocalPalette(4);
                      local.minCodeSize = 5;
                      gif.Image(local);
@@ -340,23 +331,23 @@ std::vector<Case> Cases() {
   cases.push_back({"interlaced animation with local tables, transparency and an image off screen",
                    [] {
                      GifWriter gif(30, 26, Palette(128));
-                     gif.Control({1, false, 0, 3}).Image(Img(0, 0, 30, 26, Scene(30, 26, 128)));
+                     gif.Control({1, false, 0, 3}).Image(ImageAt(0, 0, 30, 26, Scene(30, 26, 128)));
                      for (int i = 1; i < 5; ++i) {
-                       GifImage image = Img(i * 3, i * 2, 17, 13, Scene(17, 13, 32, i));
+                       GifImage image = ImageAt(i * 3, i * 2, 17, 13, Scene(17, 13, 32, i));
                        image.interlaced = true;
                        if (i % 2 == 0) image.localPalette = LocalPalette(32);
                        gif.Control({i % 4, true, static_cast<std::uint8_t>(i), 4}).Image(image);
                      }
-                     gif.Control({0, false, 0, 4}).Image(Img(40, 40, 5, 5, Scene(5, 5, 128)));
+                     gif.Control({0, false, 0, 4}).Image(ImageAt(40, 40, 5, 5, Scene(5, 5, 128)));
                      return gif.Trailer().bytes();
                    },
                    6, true});
   cases.push_back({"third image cut inside its sub-block sizes",
                    [] {
                      GifWriter gif(20, 20, Palette(32));
-                     gif.Image(Img(0, 0, 20, 20, Scene(20, 20, 32)));
-                     gif.Image(Img(5, 5, 10, 10, Scene(10, 10, 32, 1)));
-                     GifImage cut = Img(0, 0, 20, 20, Noise(20, 20, 32));
+                     gif.Image(ImageAt(0, 0, 20, 20, Scene(20, 20, 32)));
+                     gif.Image(ImageAt(5, 5, 10, 10, Scene(10, 10, 32, 1)));
+                     GifImage cut = ImageAt(0, 0, 20, 20, Noise(20, 20, 32));
                      cut.subBlockSize = 16;
                      cut.cutDataAt = 17 * 3;  // just after the third sub-block
                      return gif.Image(cut).bytes();
@@ -400,10 +391,10 @@ TEST(GifAgainstGiflib, EveryFeatureFrameByFrame) {
 // (transparent) keeps them, and the delays are the file's times ten.
 TEST(GifAgainstGiflib, ReferenceComposesByTheRules) {
   GifWriter gif(4, 1, Palette(8));
-  gif.Control({0, false, 0, 0}).Image(Img(0, 0, 4, 1, {1, 2, 3, 4}));
-  gif.Control({2, true, 5, 7}).Image(Img(1, 0, 2, 1, {6, 5}));
-  gif.Image(Img(3, 0, 1, 1, {5}));
-  gif.Image(Img(0, 0, 1, 1, {7}));
+  gif.Control({0, false, 0, 0}).Image(ImageAt(0, 0, 4, 1, {1, 2, 3, 4}));
+  gif.Control({2, true, 5, 7}).Image(ImageAt(1, 0, 2, 1, {6, 5}));
+  gif.Image(ImageAt(3, 0, 1, 1, {5}));
+  gif.Image(ImageAt(0, 0, 1, 1, {7}));
   const giflib_ref::ComposedGif ref =
       giflib_ref::ComposeWithGiflib(gif.Trailer().bytes(), kNoColorKey, false);
   ASSERT_TRUE(ref.exact);

@@ -52,6 +52,18 @@ struct GifImage {
 // Packs (code, width) pairs least significant bit first, as a GIF code stream is laid out.
 std::vector<std::uint8_t> PackCodes(std::span<const std::pair<int, int>> codes);
 
+// An image of the given place and size with its indices, everything else at its default.
+inline GifImage ImageAt(int left, int top, int width, int height,
+                        std::vector<std::uint8_t> indices) {
+  GifImage image;
+  image.left = left;
+  image.top = top;
+  image.width = width;
+  image.height = height;
+  image.indices = std::move(indices);
+  return image;
+}
+
 // LZW-codes indices the GIF way (codes least significant bit first, width growing to 12):
 // the packed code bytes, not yet cut into sub-blocks. minCodeSize is kept to 2..11; indices must be
 // below 2^minCodeSize for the stream to mean what they say (larger ones are coded as told).

@@ -231,19 +231,18 @@ void CartoonBox::AddDecodedPicture(ObjectId id, std::unique_ptr<sprite::SpritePi
   o->displayPicture = nullptr;
   if (HasPicture(o->sourcePicture)) {
     sprite::SpritePicture* source = o->sourcePicture;
+    // Another object shows the same pooled frames: grow a copy so that it keeps its own.
+    std::unique_ptr<sprite::SpritePicture> grown;
     if (pool_.RefCount(source) > 1) {
-      // Another object shows the same pooled frames: grow a copy so that it keeps its own.
-      auto grown = std::make_unique<sprite::SpritePicture>(*source);
-      pool_.Release(source);
+      grown = std::make_unique<sprite::SpritePicture>(*source);
       source = grown.get();
-      sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
-      if (last.delayMs == 0) last.delayMs = delay;
-      source->AppendFrames(picture.get());
+    }
+    sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
+    if (last.delayMs == 0) last.delayMs = delay;
+    source->AppendFrames(picture.get());
+    if (grown) {
+      pool_.Release(o->sourcePicture);
       o->sourcePicture = pool_.Intern(std::move(grown));
-    } else {
-      sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
-      if (last.delayMs == 0) last.delayMs = delay;
-      source->AppendFrames(picture.get());
     }
   } else {
     pool_.Release(o->sourcePicture);

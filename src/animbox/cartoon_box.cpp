@@ -30,13 +30,6 @@ std::int32_t CentreCoordinate(std::int32_t edge, std::int32_t size) {
 
 }  // namespace
 
-void RegisterCartoonBoxType(rt::ControlRegistry& registry) {
-  registry.Register({kCartoonBoxTypeName,
-                     [](const rt::ControlInit& init) -> std::unique_ptr<rt::Control> {
-                       return std::make_unique<CartoonBox>(init);
-                     }});
-}
-
 std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::uint8_t> bytes,
                                                            std::int32_t key) {
   const bool autoKey = key == kAutoKeyArg;
@@ -48,11 +41,7 @@ std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::
   return picture;
 }
 
-CartoonBox::CartoonBox(const rt::ControlInit& init) : Control(init) {}
-
 CartoonBox::~CartoonBox() { FreeEverything(); }
-
-void CartoonBox::OnDestroy() { FreeEverything(); }
 
 void CartoonBox::FreeEverything() {
   objects_.clear();  // the pool owns every picture and sound; records hold only pointers
@@ -164,19 +153,30 @@ void CartoonBox::InvalidateObject(const SpriteObject& o) {
   const std::int64_t t = o.PixelTop();
   const std::int64_t r = l + o.displayPicture->width();
   const std::int64_t b = t + o.displayPicture->height();
-  const rt::Rect box = bounds();
-  const std::int64_t w = box.width(), h = box.height();
+  const rt::Size box = clientSize();
+  const std::int64_t w = box.width, h = box.height;
   rt::Rect area{static_cast<std::int32_t>(std::clamp<std::int64_t>(l, 0, w)),
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(t, 0, h)),
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 0, w)),
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(b, 0, h))};
-  if (!area.empty()) Invalidate(area);
+  if (!area.empty()) InvalidateClient(area);
 }
 
 EventResult CartoonBox::RaiseBoxEvent(std::int32_t eventIndex,
                                       std::initializer_list<std::int32_t> args,
                                       ObjectId subject) {
   if (!RaiseEvent(eventIndex, args)) return kBoxDestroyed;
+  if (subject > 0 && FindObject(subject) == nullptr) return kObjectDestroyed;
+  return kAllWell;
+}
+
+rt::EventRecord CartoonBox::EventRecordFor(std::int32_t eventIndex,
+                                           std::initializer_list<std::int32_t> args) const {
+  return rt::EventRecord::Make(unit().window, unit().control, eventIndex, args);
+}
+
+EventResult CartoonBox::RaiseBoxEvent(rt::EventRecord& record, ObjectId subject) {
+  if (!RaiseEvent(record)) return kBoxDestroyed;
   if (subject > 0 && FindObject(subject) == nullptr) return kObjectDestroyed;
   return kAllWell;
 }

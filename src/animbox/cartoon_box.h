@@ -8,6 +8,18 @@
 // Events: every step that raises an event learns afterwards whether the box (kBoxDestroyed) or
 // the object concerned (kObjectDestroyed) was destroyed by the handler, and stops touching it.
 //
+// Coordinates: objects live in the box's client area, the control's rectangle less its border
+// (clientRect()); (0, 0) is the client area's top-left corner.
+//
+// The box is implemented in one file per job:
+//   cartoon_box.cpp          the object store and the commands' operations
+//   cartoon_box_control.cpp  the control: creation, properties, border, timer, painting glue
+//   box_tick.cpp             the timer tick: expiry, frame animation, advance, repaint throttle
+//   box_moves.cpp            SetPosition and MoveObject with their edge and collision tests
+//   box_mouse.cpp            ObjectAt, the mouse handlers and the hover watch
+//   box_background.cpp       the background layer and the composition of a repaint
+//   box_properties.cpp       the own properties and their stored form
+//
 // Threads: everything here runs on the main thread. Workers reach the box only through the
 // commands (box_commands.h), which hand each call over to the main thread as one step.
 #pragma once
@@ -20,9 +32,13 @@
 #include <string>
 #include <vector>
 
+#include "animbox/box_background.h"
+#include "animbox/box_properties.h"
 #include "animbox/picture_pool.h"
 #include "animbox/sprite_object.h"
 #include "runtime/core/control.h"
+#include "runtime/core/events.h"
+#include "runtime/text/font_record.h"
 
 namespace sprite {
 class CartoonObject;
@@ -39,11 +55,52 @@ enum EventResult : int {
   kObjectDestroyed = 2,
 };
 
-// The box's event indices.
-inline constexpr std::int32_t kObjectDestroyingEvent = 10;
+// The box's events, by index (the game binds its handlers by these numbers).
+enum BoxEvent : std::int32_t {
+  kObjectLeftButtonDownEvent = 0,   // (object id or 0)
+  kObjectRightButtonDownEvent = 1,  // (object id or 0)
+  kObjectLeftButtonUpEvent = 2,     // (object id or 0, pressed object)
+  kObjectRightButtonUpEvent = 3,    // (object id or 0)
+  kObjectDoubleClickedEvent = 4,    // (object id or 0)
+  kMouseEnteredObjectEvent = 5,     // (object id, pressed object)
+  kMouseLeftObjectEvent = 6,        // (object id, pressed object)
+  kMouseMovedInBoxEvent = 7,        // (x, y, pressed object)
+  kObjectPositionChangingEvent = 8, // (object id, new left, new top); a false return forbids
+  kObjectPositionChangedEvent = 9,  // (object id, left, top)
+  kObjectDestroyingEvent = 10,      // (object id)
+  kObjectCollidedEvent = 11,        // (moving object, its old left, old top, other object)
+  kObjectHitBoundaryEvent = 12,     // (object id, old left, old top, boundary bits 1/2/4/8)
+  kObjectLeftBoxEvent = 13,         // (object id)
+  kAutoAdvanceStoppedEvent = 14,    // (object id)
+  kAutoRotationStoppedEvent = 15,   // never raised: no command starts an automatic rotation
+  kAnimationFinishedEvent = 16,     // (object id)
+  kWatchedKeyPressedEvent = 17,     // never raised: no command sets watched keys
+};
 
-// Adds the "CartoonBox" type to the registry. For now the box takes any stored data, paints
-// nothing of its own and runs no timer; it is a control so that unit lookup finds it.
+// The box timer: id 1, asked for every 5 ms and served on the runtime's 64 Hz beat.
+inline constexpr int kBoxTimerId = 1;
+inline constexpr std::uint32_t kBoxTimerPeriodMs = 5;
+// The tick forces a repaint of every box when more than this many ms passed since the last.
+inline constexpr std::int32_t kRepaintThrottleMs = 100;
+// An advance whose distance is used up ends this many ms after its last step.
+inline constexpr std::int32_t kAdvanceStoppingMs = 200;
+
+// Flags MoveObject reports.
+inline constexpr int kMoveOutside = 1;   // no solid pixel of the object is inside the box
+inline constexpr int kMoveAtEdge = 2;    // partly inside, some solid pixel beyond an edge
+inline constexpr int kMoveCollided = 4;  // overlaps an object it may collide with
+
+// The process-wide tick of the last repaint the tick forced (shared by every box; 0 at
+// start). Reset puts it back to 0, for tests that start a fresh clock.
+std::uint32_t LastUpdateTick();
+void ResetRepaintThrottle();
+
+// The border's thickness in pixels for each `border` style (0 none, 1 sunken client edge 2,
+// 2 raised frame 3, 3 static edge 1, 4 frame plus client edge 5, 5 single line 1).
+int BorderThickness(std::int32_t border);
+
+// Adds the "CartoonBox" type to the registry. Creation fails (the factory gives null) when the
+// stored data is refused.
 void RegisterCartoonBoxType(rt::ControlRegistry& registry);
 
 // Decodes picture bytes for an object (key -1: no key; -2: no key, the top-left pixel's colour
@@ -52,9 +109,31 @@ void RegisterCartoonBoxType(rt::ControlRegistry& registry);
 std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::uint8_t> bytes,
                                                            std::int32_t key);
 
+// The pen, brush and font the box builds from its own properties outside design mode. Nothing
+// draws with them; they are kept so that the properties behave as a drawing box's would.
+struct DrawingTools {
+  struct Pen {
+    std::int32_t style = 1;
+    std::int32_t width = 0;
+    std::uint32_t color = 0;
+  } pen;
+  struct Brush {
+    std::int32_t style = 1;
+    std::uint32_t color = 0xFFFFFF;
+  } brush;
+  std::optional<rt::FontRecord> font;  // none: the default GUI font
+  int penBuilds = 0;                   // how often each was built, for diagnostics and tests
+  int brushBuilds = 0;
+  int fontBuilds = 0;
+};
+
 class CartoonBox : public rt::Control {
  public:
-  explicit CartoonBox(const rt::ControlInit& init);
+  // Use Create: a box whose stored data is refused is never made.
+  CartoonBox(const rt::ControlInit& init, BoxProperties properties);
+  // Request 1: the box from its stored data, with its border, background and (outside design
+  // mode) drawing tools and timer; null when the stored data is refused.
+  static std::unique_ptr<CartoonBox> Create(const rt::ControlInit& init);
   // Frees every object without events or sounds and empties the pool.
   ~CartoonBox() override;
 
@@ -138,8 +217,71 @@ class CartoonBox : public rt::Control {
   EventResult RaiseBoxEvent(std::int32_t eventIndex, std::initializer_list<std::int32_t> args,
                             ObjectId subject);
 
-  // The box is being destroyed: objects go without events or sounds.
+  // Raises the event of a filled record (EventRecordFor) so that the caller can read the
+  // handler's return value; results as RaiseBoxEvent.
+  rt::EventRecord EventRecordFor(std::int32_t eventIndex,
+                                 std::initializer_list<std::int32_t> args) const;
+  EventResult RaiseBoxEvent(rt::EventRecord& record, ObjectId subject);
+
+  // --- The control (cartoon_box_control.cpp) -------------------------------------------------
+  const BoxProperties& properties() const { return properties_; }
+  const DrawingTools& drawingTools() const { return tools_; }
+  bool timerRunning() const { return timerRunning_; }
+  // The client area in control pixels: the control's rectangle less the border on each side
+  // (never negative in size).
+  rt::Rect clientRect() const;
+  rt::Size clientSize() const;
+  // Marks part of the client area (client pixels, clipped to it) for painting.
+  void InvalidateClient(const rt::Rect& area);
+  bool PropertyEnabled(int ownIndex) const override;
+  void SetOwnProperty(int ownIndex, const rt::PropertyValue& value) override;
+  rt::Bytes AllData() const override;
+  std::optional<rt::PropertyValue> GetOwnProperty(int ownIndex) const override;
+  void OnCommonPropertyChanged(int index) override;
+  // Paints the border and composes the clip's part of the client area.
+  void Paint(const rt::PaintContext& ctx) override;
+  // The box is being destroyed: the timer stops, objects go without events or sounds.
   void OnDestroy() override;
+
+  // --- Rendering (box_background.cpp, called from the control) -------------------------------
+  // Redraws the background layer from BackColor, pic and PicDrawMode at the client size (no
+  // layer when a side is 0).
+  void RebuildBackground();
+  // Rebuilds the layer only when it is missing or its size differs from the client size.
+  void EnsureBackground();
+  const BackgroundLayer& background() const { return background_; }
+
+  // --- The tick (box_tick.cpp) ---------------------------------------------------------------
+  // Timer 1: hover watch, the object scan (expiry, frame animation, advance), the repaint
+  // throttle, in that order.
+  void OnTimer(int timerId) override;
+  // Ends the object's advance: clears the advance group and the path, raises
+  // AutoAdvanceStopped and, with destroyWhenStopped, destroys the object (kObjectDestroyed
+  // unless the box went). kAllWell for no object or no advance.
+  EventResult StopAdvance(ObjectId id);
+
+  // --- Moves (box_moves.cpp) -----------------------------------------------------------------
+  // Moves the object to a real position through the vetoable ObjectPositionChanging, the
+  // repaints of the old and new areas and ObjectPositionChanged. A move within the same whole
+  // pixel only stores the reals.
+  EventResult SetPosition(SpriteObject& object, double left, double top);
+  struct MoveResult {
+    EventResult result = kAllWell;
+    int flags = 0;  // kMoveOutside | kMoveAtEdge | kMoveCollided
+  };
+  // SetPosition, then the inside, edge and collision tests with their events.
+  MoveResult MoveObject(SpriteObject& object, double left, double top);
+
+  // --- The mouse (box_mouse.cpp) -------------------------------------------------------------
+  // The topmost object with a solid pixel at the client point, or -1.
+  ObjectId ObjectAt(int x, int y) const;
+  std::int32_t pressedId() const { return pressedId_; }
+  std::int32_t hoverId() const { return hoverId_; }
+  bool WantsDoubleClicks() const override { return true; }
+  void OnMouse(const rt::MouseEvent& event) override;
+  // The tick's hover watch: MouseLeftObject once the pointer is no longer over the box.
+  // kBoxDestroyed when a handler destroyed the box.
+  EventResult WatchHover();
 
  private:
   // Frees every object and pool entry, no events, no sounds; ids start again at 1.
@@ -147,9 +289,22 @@ class CartoonBox : public rt::Control {
   // Releases the object's pooled pictures and sounds.
   void ReleaseResources(SpriteObject& object);
 
+  // cartoon_box_control.cpp
+  void ApplyBorder();
+  void BuildPen();
+  void BuildBrush();
+  void BuildFont();
+  void PaintBorder(const rt::PaintContext& ctx) const;
+
   std::vector<std::unique_ptr<SpriteObject>> objects_;
   PicturePool pool_;
   ObjectId nextId_ = 1;
+  BoxProperties properties_;
+  DrawingTools tools_;
+  BackgroundLayer background_;
+  bool timerRunning_ = false;
+  std::int32_t pressedId_ = 0;
+  std::int32_t hoverId_ = 0;
 };
 
 }  // namespace animbox

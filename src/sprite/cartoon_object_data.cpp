@@ -3,70 +3,17 @@
 #include <algorithm>
 #include <limits>
 
-#include "runtime/image/le_bytes.h"
-#include "runtime/image/limits.h"
+#include "runtime/core/stored_stream.h"
 #include "runtime/text/font_record.h"
 
 namespace sprite {
 namespace {
 
-// Reads the stream front to back; every read checks what is left first, and after the first
-// failure every later read fails too.
-class StreamReader {
- public:
-  explicit StreamReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+using Reader = rt::StoredStreamReader;
 
-  bool ok() const { return ok_; }
-
-  std::int32_t I32() {
-    if (!ok_ || !rt::RangeInside(at_, 4, bytes_.size())) {
-      ok_ = false;
-      return 0;
-    }
-    const std::int32_t v = rt::LoadLe32Signed(bytes_, at_);
-    at_ += 4;
-    return v;
-  }
-
-  // An i32 length and that many bytes; a length <= 0 is an empty block. A length beyond the
-  // data left (or beyond the largest file the platform reads) fails before anything is copied.
-  rt::Bytes Block() {
-    const std::int32_t n = I32();
-    if (!ok_ || n <= 0) return {};
-    const auto size = static_cast<std::size_t>(n);
-    if (size > rt::kMaxFileBytes || !rt::RangeInside(at_, size, bytes_.size())) {
-      ok_ = false;
-      return {};
-    }
-    rt::Bytes out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
-    at_ += size;
-    return out;
-  }
-
-  std::string Text() {
-    const rt::Bytes block = Block();
-    return CutAtZero(std::string(block.begin(), block.end()));
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
-
-void PutI32(rt::Bytes& out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// A block longer than an i32 length can say is cut to the longest one it can, so the stream
-// stays readable.
-void PutBlock(rt::Bytes& out, std::span<const std::uint8_t> block) {
-  const std::size_t n =
-      std::min<std::size_t>(block.size(), std::numeric_limits<std::int32_t>::max());
-  PutI32(out, static_cast<std::int32_t>(n));
-  out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+std::string ReadText(Reader& in) {
+  const rt::Bytes block = in.Block();
+  return CutAtZero(std::string(block.begin(), block.end()));
 }
 
 std::span<const std::uint8_t> TextBytes(const std::string& s) {
@@ -98,7 +45,7 @@ std::string CutAtZero(std::string text) {
 std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint8_t> stored) {
   CartoonObjectData d;
   if (stored.empty()) return d;
-  StreamReader in(stored);
+  Reader in(stored);
   const auto version = static_cast<std::uint32_t>(in.I32());
   if (!in.ok() || version > kCartoonObjectDataVersion) return std::nullopt;
   d.TextColor = in.I32();
@@ -119,7 +66,7 @@ std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint
   d.CollideAllowed = in.I32() != 0;
   if (version >= 2) d.type = in.I32();
   if (version >= 3) d.TurnType = in.I32();
-  d.text = in.Text();
+  d.text = ReadText(in);
   d.font = in.Block();
   d.picture = in.Block();
   d.CreateSound = in.Block();
@@ -133,31 +80,31 @@ rt::Bytes WriteCartoonObjectData(const CartoonObjectData& d) {
   rt::Bytes out;
   out.reserve(19 * 4 + 6 * 4 + d.text.size() + d.font.size() + d.picture.size() +
               d.CreateSound.size() + d.DestroySound.size() + d.CollidedSound.size());
-  PutI32(out, static_cast<std::int32_t>(kCartoonObjectDataVersion));
-  PutI32(out, d.TextColor);
-  PutI32(out, d.AutoGetTransColor ? 1 : 0);
-  PutI32(out, static_cast<std::int32_t>(d.TransparentColor));
-  PutI32(out, d.alpha);
-  PutI32(out, d.zoom);
-  PutI32(out, d.PlayGIF ? 1 : 0);
-  PutI32(out, d.GIFDelay);
-  PutI32(out, d.GIFAutoDestroy);
-  PutI32(out, d.TrendColor);
-  PutI32(out, d.TrendDepth);
-  PutI32(out, d.light);
-  PutI32(out, d.layer);
-  PutI32(out, d.angle);
-  PutI32(out, d.RotateFollow ? 1 : 0);
-  PutI32(out, d.ExistTime);
-  PutI32(out, d.CollideAllowed ? 1 : 0);
-  PutI32(out, d.type);
-  PutI32(out, d.TurnType);
-  PutBlock(out, TextBytes(d.text));
-  PutBlock(out, d.font);
-  PutBlock(out, d.picture);
-  PutBlock(out, d.CreateSound);
-  PutBlock(out, d.DestroySound);
-  PutBlock(out, d.CollidedSound);
+  rt::PutStoredI32(out, static_cast<std::int32_t>(kCartoonObjectDataVersion));
+  rt::PutStoredI32(out, d.TextColor);
+  rt::PutStoredI32(out, d.AutoGetTransColor ? 1 : 0);
+  rt::PutStoredI32(out, static_cast<std::int32_t>(d.TransparentColor));
+  rt::PutStoredI32(out, d.alpha);
+  rt::PutStoredI32(out, d.zoom);
+  rt::PutStoredI32(out, d.PlayGIF ? 1 : 0);
+  rt::PutStoredI32(out, d.GIFDelay);
+  rt::PutStoredI32(out, d.GIFAutoDestroy);
+  rt::PutStoredI32(out, d.TrendColor);
+  rt::PutStoredI32(out, d.TrendDepth);
+  rt::PutStoredI32(out, d.light);
+  rt::PutStoredI32(out, d.layer);
+  rt::PutStoredI32(out, d.angle);
+  rt::PutStoredI32(out, d.RotateFollow ? 1 : 0);
+  rt::PutStoredI32(out, d.ExistTime);
+  rt::PutStoredI32(out, d.CollideAllowed ? 1 : 0);
+  rt::PutStoredI32(out, d.type);
+  rt::PutStoredI32(out, d.TurnType);
+  rt::PutStoredBlock(out, TextBytes(d.text));
+  rt::PutStoredBlock(out, d.font);
+  rt::PutStoredBlock(out, d.picture);
+  rt::PutStoredBlock(out, d.CreateSound);
+  rt::PutStoredBlock(out, d.DestroySound);
+  rt::PutStoredBlock(out, d.CollidedSound);
   return out;
 }
 

@@ -10,9 +10,12 @@
 //   i32 border, BackColor, PicDrawMode, PenStyle, DrawRop2, PenWidth, PenColor, BrushStyle,
 //       BrushColor, TextColor, TextBackColor
 //   i32 length + bytes of font, then i32 length + bytes of pic
-// Version 1 holds only border, BackColor, PicDrawMode and pic. Reading starts from the
-// defaults; no bytes at all leave them standing; a version above 2 (compared unsigned), a cut
-// stream or a block longer than what is left fails.
+// A version below 2 (1, and 0 read alike) holds only border, BackColor, PicDrawMode and pic;
+// the other properties keep their defaults. Reading starts from the defaults; no bytes at all
+// leave them standing; a version above 2 (compared unsigned), a cut stream or a block longer
+// than what is left (or than rt::kMaxFileBytes) fails before anything is allocated. A negative
+// block length is an empty block; bytes after the last block are ignored. Values read are
+// clamped like writes, so a box made from any accepted form holds only values in range.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +79,8 @@ std::string_view BoxPropertyDisplayName(int ownIndex);
 // BrushStyle), in value order; empty for any other index.
 std::span<const std::string_view> BoxChoiceNames(int ownIndex);
 
-// The largest value of a choice or width property (0 for the others).
+// The largest value of a choice or width property: border 5, PicDrawMode 3, PenStyle 6,
+// DrawRop2 15, PenWidth 32767, BrushStyle 55 (0 for the others, which have no range).
 std::int32_t BoxPropertyMaximum(int ownIndex);
 // A choice or width value clamped to its range; other properties' values come back unchanged.
 std::int32_t ClampBoxProperty(int ownIndex, std::int32_t value);
@@ -91,18 +95,21 @@ enum class BoxPropertyEffect : std::uint8_t {
   kFont,        // rebuild the font
 };
 
-// Stores a write of an own property: integers are clamped where the property has a range, pic
-// and font take the value's bytes. Pen and brush properties report their effect only when the
+// Stores a write of an own property: integers (value.AsInt()) are clamped where the property
+// has a range, pic and font take a copy of value.AsBytes(). Pen and brush properties report their effect only when the
 // value differs from the stored one. An unknown index changes nothing (kNone).
 BoxPropertyEffect SetBoxProperty(BoxProperties& properties, int ownIndex,
                                  const rt::PropertyValue& value);
 // The stored value (pic and font as bytes, the others as integers); none for an unknown index.
 std::optional<rt::PropertyValue> GetBoxProperty(const BoxProperties& properties, int ownIndex);
-// Whether a designer offers the property: PicDrawMode only while pic holds bytes.
+// Whether a designer offers the property: PicDrawMode only while pic holds bytes, every other
+// own property always, an unknown index never.
 bool BoxPropertyEnabled(const BoxProperties& properties, int ownIndex);
 
-// The stored form (see above).
+// The properties a stored form holds (see above), or none when it is refused.
 std::optional<BoxProperties> ReadBoxProperties(std::span<const std::uint8_t> stored);
+// The version 2 stored form of the properties; a block longer than an i32 length can say is
+// cut to the longest one it can (see rt::PutStoredBlock).
 rt::Bytes WriteBoxProperties(const BoxProperties& properties);
 
 }  // namespace animbox

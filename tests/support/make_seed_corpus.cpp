@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed corpora: small valid files of every format and variant the readers
 // know, made by the test fixtures.
 //   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*, DIR/wav_reader/*,
-//                              DIR/cartoon_object_data/*
+//                              DIR/cartoon_object_data/*, DIR/box_properties/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +167,64 @@ void WriteGifSeeds(const fs::path& root) {
   }
 }
 
+// Animation box stored forms, built field by field: versions 1 and 2 with and without font and
+// picture, the game's stretched field, values out of range, and forms that must be refused.
+void WriteBoxPropertiesSeeds(const fs::path& root) {
+  const fs::path dir = root / "box_properties";
+  fs::create_directories(dir);
+  auto i32 = [](Bytes& b, std::int64_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  };
+  auto block = [&](Bytes& b, const Bytes& bytes) {
+    i32(b, static_cast<std::int64_t>(bytes.size()));
+    b.insert(b.end(), bytes.begin(), bytes.end());
+  };
+  // border, BackColor, PicDrawMode, PenStyle, DrawRop2, PenWidth, PenColor, BrushStyle,
+  // BrushColor, TextColor, TextBackColor
+  auto v2 = [&](const std::vector<std::int64_t>& values, const Bytes& font, const Bytes& pic) {
+    Bytes b;
+    i32(b, 2);
+    for (std::int64_t v : values) i32(b, v);
+    block(b, font);
+    block(b, pic);
+    return b;
+  };
+  const std::vector<std::int64_t> defaults{0, 0xFF000000, 0, 1, 12, 0, 0, 1, 0xFFFFFF, 0, 0xFF000000};
+  Bytes font(60, 0);
+  font[0] = 0xF4;  // height -12
+  font[1] = font[2] = font[3] = 0xFF;
+  font[28] = 'A';
+  const Bytes png = fixtures::EncodePngRgba(3, 2, fixtures::GradientArgb(3, 2));
+  const Bytes jpeg = fixtures::EncodeJpeg(6, 4, fixtures::GradientArgb(6, 4, false));
+  Write(dir / "v2-defaults.bin", v2(defaults, {}, {}));
+  Write(dir / "v2-font-pic.bin", v2({4, 0x123456, 3, 6, 15, 32767, 0xFF, 55, 0xFF00, 0xFF0000, 0}, font, png));
+  std::vector<std::int64_t> field = defaults;
+  field[2] = 1;
+  Write(dir / "v2-game-field.bin", v2(field, {}, jpeg));
+  Write(dir / "v2-font-only.bin", v2(defaults, font, {}));
+  Write(dir / "v2-out-of-range.bin", v2({9, -1, -4, 99, 16, 40000, -1, 56, -1, -1, -1}, {}, {}));
+  {
+    Bytes negative = v2(defaults, {}, {});
+    negative.resize(negative.size() - 8);
+    i32(negative, -1);
+    i32(negative, INT32_MIN);
+    Write(dir / "v2-negative-lengths.bin", negative);
+  }
+  for (bool withPic : {false, true}) {
+    Bytes v1;
+    i32(v1, 1);
+    for (std::int64_t v : {2, 0x00FFFF, 2}) i32(v1, v);
+    block(v1, withPic ? png : Bytes{});
+    Write(dir / (withPic ? "v1-pic.bin" : "v1-no-pic.bin"), v1);
+  }
+  Bytes cut = v2(defaults, font, png);
+  cut.resize(cut.size() - png.size() / 2);
+  Write(dir / "cut-in-pic.bin", cut);
+  Bytes v3 = v2(defaults, {}, {});
+  v3[0] = 3;
+  Write(dir / "refused-v3.bin", v3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +321,7 @@ int main(int argc, char** argv) {
 
   WriteCartoonObjectSeeds(root);
   WriteGifSeeds(root);
+  WriteBoxPropertiesSeeds(root);
   std::printf("seed corpus written to %s\n", root.c_str());
   return 0;
 }

@@ -1,12 +1,107 @@
-// PLACEHOLDER: being written.
+// SetPosition and MoveObject: the only way an object changes place, with the vetoable
+// position events, the repaint of the old and new areas, and (for MoveObject) the inside, edge
+// and collision tests that report what the move ran into.
+#include <cstdint>
+
 #include "animbox/cartoon_box.h"
+#include "runtime/core/runtime.h"
+#include "sprite/pixel_tests.h"
+
 namespace animbox {
-EventResult CartoonBox::SetPosition(SpriteObject& o, double left, double top) {
-  o.left = left;
-  o.top = top;
-  return kAllWell;
+
+namespace {
+
+bool HasPicture(const sprite::SpritePicture* picture) {
+  return picture != nullptr && !picture->empty();
 }
-CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& o, double left, double top) {
-  return {SetPosition(o, left, top), 0};
+
+// The first object of the scan that the mover may collide with and overlaps at its new place,
+// or null. The list is walked from the top; objects below the mover's layer end the walk.
+const SpriteObject* FirstOverlap(const CartoonBox& box, const SpriteObject& mover) {
+  const auto& list = box.objects();
+  const int x = mover.PixelLeft();
+  const int y = mover.PixelTop();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const SpriteObject& other = **it;
+    if (other.layer < mover.layer) break;
+    if (&other == &mover || !other.CollideAllowed || other.layer != mover.layer ||
+        other.type == mover.type) {
+      continue;
+    }
+    if (sprite::FramesOverlap(mover.displayPicture, x, y, mover.frameIndex, other.displayPicture,
+                              other.PixelLeft(), other.PixelTop(), other.frameIndex)) {
+      return &other;
+    }
+  }
+  return nullptr;
 }
+
+}  // namespace
+
+EventResult CartoonBox::SetPosition(SpriteObject& object, double left, double top) {
+  const std::int32_t newX = TruncateToPixel(left);
+  const std::int32_t newY = TruncateToPixel(top);
+  if (newX == object.PixelLeft() && newY == object.PixelTop()) {
+    object.left = left;
+    object.top = top;
+    return kAllWell;
+  }
+  const ObjectId id = object.id;
+  rt::EventRecord changing = EventRecordFor(kObjectPositionChangingEvent, {id, newX, newY});
+  if (EventResult r = RaiseBoxEvent(changing, id); r != kAllWell) return r;
+  // Only a handler that answered false forbids; no handler or no answer lets the move happen.
+  if (changing.hasReturn && changing.returnValue == 0) return kAllWell;
+
+  InvalidateObject(object);
+  object.left = left;
+  object.top = top;
+  InvalidateObject(object);
+  return RaiseBoxEvent(kObjectPositionChangedEvent, {id, newX, newY}, id);
+}
+
+CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& object, double left, double top) {
+  MoveResult out;
+  const ObjectId id = object.id;
+  const std::int32_t oldX = object.PixelLeft();
+  const std::int32_t oldY = object.PixelTop();
+
+  out.result = SetPosition(object, left, top);
+  if (out.result != kAllWell) return out;
+  const std::int32_t x = object.PixelLeft();
+  const std::int32_t y = object.PixelTop();
+  // Forbidden or within the same pixel: nothing was moved, so nothing is tested.
+  if (x == oldX && y == oldY) return out;
+
+  const rt::Size area = clientSize();
+  if (!sprite::TouchesRect(object.displayPicture, x, y, object.frameIndex, 0, 0, area.width,
+                           area.height)) {
+    out.flags |= kMoveOutside;
+    out.result = RaiseBoxEvent(kObjectLeftBoxEvent, {id}, id);
+    return out;
+  }
+  if (!HasPicture(object.displayPicture)) return out;
+
+  const int bits = sprite::EdgeBits(object.displayPicture, x, y, object.frameIndex, 0, 0,
+                                    area.width, area.height);
+  if (bits != 0) {
+    out.flags |= kMoveAtEdge;
+    out.result = RaiseBoxEvent(kObjectHitBoundaryEvent, {id, oldX, oldY, bits}, id);
+    if (out.result != kAllWell) return out;
+  }
+
+  const SpriteObject* other = object.CollideAllowed ? FirstOverlap(*this, object) : nullptr;
+  if (other == nullptr) {
+    object.lastCollidedId = 0;
+    return out;
+  }
+  out.flags |= kMoveCollided;
+  // First contact only: an overlap that goes on from the last move raises nothing again.
+  if (other->id == object.lastCollidedId) return out;
+  const ObjectId otherId = other->id;
+  object.lastCollidedId = otherId;
+  if (object.CollidedSound != nullptr) runtime().PlaySoundBytes(*object.CollidedSound, false);
+  out.result = RaiseBoxEvent(kObjectCollidedEvent, {id, oldX, oldY, otherId}, id);
+  return out;
+}
+
 }  // namespace animbox

@@ -111,6 +111,8 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
       animbox::CartoonBox::AdvanceRequest advance;
       advance.step = kStep;
       advance.interval = kInterval;
+      // A far time limit keeps the advance running once the object has flown out of the box.
+      advance.timeLimit = 1000000;
       animbox::AutoAdvance(runtime, kBox, id, advance);
       animbox::PlayAnimation(runtime, kBox, id, 0, false, kFrameExtra, 0);
       runtime.Delay(20);

@@ -1,1 +1,395 @@
-// PLACEHOLDER: being written.
+// The animation box in the game's worst case: a 952 x 600 field over a stretched 1200 x 700
+// JPEG, 50 flying birds (eight frames each, animated, advancing 10 pixels to the right) and 10
+// falling shot birds (192 x 157, flipped upside down, advancing 10 pixels down).
+//
+//   Beat                 one beat of the box: OnTimer after the virtual clock moved one beat,
+//                        then window->UpdateNow() composing the dirty rectangles; per beat
+//   FullFrame/ours       ComposeArea of the whole client area of the same scene
+//   FullFrame/reference  a memcpy of one 952 x 600 frame (the ratio line compares the two)
+//   FullFrameLayerOnly   the same composition without objects: the layer copy's share
+//   ObjectAt             the hit test over the 60 objects, at points spread over the field
+//   BuildBackground      one rebuild of the layer (JPEG decoding and stretching), and
+//   StretchSmooth        the stretch alone: work done once per rebuild, never per paint
+//
+// The scene is kept steady: between beats (outside the timing) a bird near the right edge is
+// put back to the left and a shot bird near the bottom back to the top, a stopped advance is
+// started again and a destroyed shot bird is made anew, so every beat measures the same work.
+// The box's own timer is stopped so that the runtime's loop, which moves the clock, never ticks
+// the box itself. The frames are the game's own n1.png .. n8.png from the build folder when the
+// media build wrote them, else eight similar generated PNGs (the run says which).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "animbox/box_background.h"
+#include "animbox/box_commands.h"
+#include "animbox/box_properties.h"
+#include "animbox/cartoon_box.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/window.h"
+#include "runtime/headless/headless_backend.h"
+#include "runtime/image/picture_decoder.h"
+#include "sprite/cartoon_object.h"
+#include "sprite/cartoon_object_data.h"
+#include "support/jpeg_fixtures.h"
+#include "support/patterns.h"
+#include "support/png_fixtures.h"
+
+#ifndef BIRDSHOOT_FRAME_DIR
+#define BIRDSHOOT_FRAME_DIR "."
+#endif
+
+namespace {
+
+constexpr int kFieldW = 952;
+constexpr int kFieldH = 600;
+constexpr int kBirds = 50;
+constexpr int kShotBirds = 10;
+constexpr int kFrames = 8;
+constexpr int kShotW = 192;
+constexpr int kShotH = 157;
+constexpr std::uint32_t kWindowId = 0x52010001;
+constexpr std::uint32_t kBoxId = 0x16010002;
+constexpr std::uint32_t kLiveTemplateId = 0x16010003;
+constexpr std::uint32_t kShotTemplateId = 0x1601001a;
+constexpr rt::UnitRef kBox{kWindowId, kBoxId};
+constexpr rt::UnitRef kLiveTemplate{kWindowId, kLiveTemplateId};
+constexpr rt::UnitRef kShotTemplate{kWindowId, kShotTemplateId};
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The game's frames when all eight exist, else generated 110 x 90 RGBA frames, each different.
+const std::vector<std::vector<std::uint8_t>>& FlightFrames() {
+  static const std::vector<std::vector<std::uint8_t>> frames = [] {
+    std::vector<std::vector<std::uint8_t>> f;
+    bool real = true;
+    for (int n = 1; n <= kFrames; ++n) {
+      f.push_back(ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(n) + ".png"));
+      if (f.back().empty()) real = false;
+    }
+    if (!real) {
+      f.clear();
+      for (int n = 0; n < kFrames; ++n) {
+        std::vector<std::uint32_t> argb = fixtures::GradientArgb(110, 90);
+        for (std::uint32_t& p : argb) p ^= static_cast<std::uint32_t>(n) * 0x00050A0Fu;
+        f.push_back(fixtures::EncodePngRgba(110, 90, argb));
+      }
+    }
+    std::printf("frames: %s\n",
+                real ? "the game's n1.png .. n8.png from " BIRDSHOOT_FRAME_DIR
+                     : "eight generated 110 x 90 RGBA PNGs (no n1.png .. n8.png found)");
+    return f;
+  }();
+  return frames;
+}
+
+// A shot bird's size and shape: an opaque body with a soft edge in a transparent frame.
+std::vector<std::uint8_t> ShotBirdPng() {
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(kShotW) * kShotH);
+  for (int y = 0; y < kShotH; ++y) {
+    for (int x = 0; x < kShotW; ++x) {
+      const double dx = (x - kShotW / 2.0) / (kShotW * 0.42);
+      const double dy = (y - kShotH / 2.0) / (kShotH * 0.38);
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const double a = std::clamp((1.0 - d) * 12.0, 0.0, 1.0);
+      const auto alpha = static_cast<std::uint32_t>(a * 255.0 + 0.5);
+      argb[static_cast<std::size_t>(y) * kShotW + x] =
+          (alpha << 24) | (static_cast<std::uint32_t>(200 + x % 56) << 16) |
+          (static_cast<std::uint32_t>(60 + y % 120) << 8) | 0x20u;
+    }
+  }
+  return fixtures::EncodePngRgba(kShotW, kShotH, argb);
+}
+
+// The game's kind of background: a 1200 x 700 baseline JPEG.
+std::vector<std::uint8_t> FieldJpeg() {
+  return fixtures::EncodeJpeg(1200, 700, fixtures::GradientArgb(1200, 700, false));
+}
+
+rt::WindowDescription FieldWindow() {
+  rt::WindowDescription d;
+  d.windowId = kWindowId;
+  d.title = "box bench";
+  d.clientSize = {kFieldW, kFieldH};
+  d.outerSize = {955, 626};
+  d.musicPlayCount = 2;  // no music
+  animbox::BoxProperties field;
+  field.pic = FieldJpeg();
+  field.PicDrawMode = animbox::kPicStretched;
+  rt::ControlDescription box;
+  box.typeName = animbox::kCartoonBoxTypeName;
+  box.controlId = kBoxId;
+  box.bounds = {0, 0, kFieldW, kFieldH};
+  box.storedData = animbox::WriteBoxProperties(field);
+  d.controls.push_back(box);
+  sprite::CartoonObjectData live;
+  live.angle = 90;
+  sprite::CartoonObjectData shot;
+  shot.angle = 180;
+  shot.TurnType = 2;
+  shot.picture = ShotBirdPng();
+  const std::pair<std::uint32_t, sprite::CartoonObjectData*> templates[] = {
+      {kLiveTemplateId, &live}, {kShotTemplateId, &shot}};
+  for (const auto& [id, data] : templates) {
+    rt::ControlDescription t;
+    t.typeName = sprite::kCartoonObjectTypeName;
+    t.controlId = id;
+    t.bounds = {0, 0, 10, 10};
+    t.visible = false;
+    t.storedData = sprite::WriteCartoonObjectData(*data);
+    d.controls.push_back(t);
+  }
+  return d;
+}
+
+// The field with its 60 birds, on the virtual clock.
+class Scene {
+ public:
+  Scene() {
+    animbox::RegisterCartoonBoxType(runtime_.controlTypes());
+    sprite::RegisterCartoonObjectType(runtime_.controlTypes());
+    window_ = runtime_.LoadWindow(FieldWindow());
+    if (window_ == nullptr) return;
+    box_ = animbox::FindCartoonBox(runtime_, kBox);
+    if (box_ == nullptr) return;
+    box_->KillTimer(animbox::kBoxTimerId);
+    start_ = runtime_.Now();
+    for (int b = 0; b < kBirds; ++b) birds_.push_back(NewBird(b));
+    for (int s = 0; s < kShotBirds; ++s) shots_.push_back(NewShotBird(s));
+    runtime_.Delay(20);  // the first full paint is no beat
+    ++beat_;
+  }
+  bool ok() const { return box_ != nullptr; }
+  animbox::CartoonBox& box() { return *box_; }
+  rt::Window& window() { return *window_; }
+
+  // Moves the virtual clock to the next beat (the loop paints whatever is still invalid).
+  void NextBeat() {
+    ++beat_;
+    const std::uint32_t due = start_ + static_cast<std::uint32_t>(beat_ * 125 / 8);
+    const std::int32_t wait = static_cast<std::int32_t>(due - runtime_.Now());
+    if (wait > 0) runtime_.Delay(wait);
+  }
+  // The birds that flew or fell too far are put back, and lost ones made anew.
+  void KeepSteady() {
+    for (int b = 0; b < kBirds; ++b) {
+      animbox::SpriteObject* o = box_->FindObject(birds_[b]);
+      if (o == nullptr) {
+        birds_[b] = NewBird(b);
+        continue;
+      }
+      if (o->PixelLeft() > kFieldW - 130) box_->SetPosition(*o, StartX(b), o->top);
+      if (o->advanceState == animbox::kAdvanceIdle) Fly(birds_[b], b);
+    }
+    for (int s = 0; s < kShotBirds; ++s) {
+      animbox::SpriteObject* o = box_->FindObject(shots_[s]);
+      if (o == nullptr) {
+        shots_[s] = NewShotBird(s);
+        continue;
+      }
+      if (o->PixelTop() > kFieldH - kShotH - 20) box_->SetPosition(*o, o->left, 40.0);
+      if (o->advanceState == animbox::kAdvanceIdle) Fall(shots_[s]);
+    }
+  }
+  std::size_t PresentCount() const { return backend_.presents().size(); }
+  // Pixels presented from present number `first` on.
+  std::int64_t DirtyPixelsSince(std::size_t first) const {
+    std::int64_t n = 0;
+    const auto& presents = backend_.presents();
+    for (std::size_t i = first; i < presents.size(); ++i) {
+      for (const rt::Rect& r : presents[i].dirty)
+        n += static_cast<std::int64_t>(r.width()) * r.height();
+    }
+    return n;
+  }
+
+ private:
+  static int StartX(int b) { return 5 + (b * 37) % 96; }
+  static int StartY(int b) { return 50 + (b * 53) % 251; }
+
+  // As the release thread makes a bird: clone, eight frames, endless animation, flight.
+  animbox::ObjectId NewBird(int b) {
+    const animbox::ObjectId id =
+        animbox::CreateObject(runtime_, kBox, kLiveTemplate, StartX(b), StartY(b));
+    for (const auto& file : FlightFrames()) animbox::AddObjectPicture(runtime_, kBox, id, file);
+    animbox::PlayAnimation(runtime_, kBox, id, 0, false, 50);
+    Fly(id, b);
+    return id;
+  }
+  void Fly(animbox::ObjectId id, int b) {
+    animbox::CartoonBox::AdvanceRequest r;
+    r.step = 10;
+    r.interval = 1 + b % 20;
+    animbox::AutoAdvance(runtime_, kBox, id, r);
+  }
+  // As a shot makes one: the shot-bird template at some place, falling, destroyed when stopped.
+  animbox::ObjectId NewShotBird(int s) {
+    const animbox::ObjectId id =
+        animbox::CreateObject(runtime_, kBox, kShotTemplate, 20 + s * 90, 40 + s * 25);
+    Fall(id);
+    return id;
+  }
+  void Fall(animbox::ObjectId id) {
+    animbox::CartoonBox::AdvanceRequest r;
+    r.step = 10;
+    r.interval = 1;
+    r.destroyWhenStopped = true;
+    animbox::AutoAdvance(runtime_, kBox, id, r);
+  }
+
+  rt::HeadlessBackend backend_;
+  rt::Runtime runtime_{backend_};
+  rt::Window* window_ = nullptr;
+  animbox::CartoonBox* box_ = nullptr;
+  std::uint32_t start_ = 0;
+  std::int64_t beat_ = 0;
+  std::vector<animbox::ObjectId> birds_;
+  std::vector<animbox::ObjectId> shots_;
+};
+
+void BM_Beat(benchmark::State& state) {
+  Scene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  std::int64_t dirty = 0;
+  std::int64_t beats = 0;
+  double tickSeconds = 0;
+  for (auto _ : state) {
+    scene.NextBeat();
+    const std::size_t presents = scene.PresentCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    scene.box().OnTimer(animbox::kBoxTimerId);
+    const auto t1 = std::chrono::steady_clock::now();
+    scene.window().UpdateNow();
+    const auto t2 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    tickSeconds += std::chrono::duration<double>(t1 - t0).count();
+    dirty += scene.DirtyPixelsSince(presents);
+    ++beats;
+    scene.KeepSteady();
+  }
+  const double perBeat = beats > 0 ? 1.0 / static_cast<double>(beats) : 0;
+  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  // Pixels composed per beat, and the tick's share of the beat (the rest is the paint).
+  state.counters["dirty_px"] = static_cast<double>(dirty) * perBeat;
+  state.counters["tick_us"] = tickSeconds * 1e6 * perBeat;
+  if (beats > 0 && dirty == 0) state.SkipWithError("the tick moved nothing: no beat was measured");
+}
+BENCHMARK(BM_Beat)->Name("Beat")->UseManualTime()->MinWarmUpTime(0.3)->Unit(
+    benchmark::kMicrosecond);
+
+void BM_FullFrame(benchmark::State& state) {
+  Scene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
+  const rt::Rect all{0, 0, kFieldW, kFieldH};
+  for (auto _ : state) {
+    animbox::ComposeArea({frame.data(), kFieldW}, all, scene.box().background(),
+                         scene.box().objects());
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
+}
+BENCHMARK(BM_FullFrame)->Name("FullFrame/ours")->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
+
+// The same without objects: what the layer copy alone costs of FullFrame/ours.
+void BM_FullFrameLayerOnly(benchmark::State& state) {
+  Scene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
+  const rt::Rect all{0, 0, kFieldW, kFieldH};
+  for (auto _ : state) {
+    animbox::ComposeArea({frame.data(), kFieldW}, all, scene.box().background(), {});
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
+}
+BENCHMARK(BM_FullFrameLayerOnly)->Name("FullFrameLayerOnly")->Unit(benchmark::kMicrosecond);
+
+void BM_FrameMemcpy(benchmark::State& state) {
+  const std::vector<std::uint32_t> layer(static_cast<std::size_t>(kFieldW) * kFieldH, 0x336699u);
+  std::vector<std::uint32_t> frame(layer.size());
+  for (auto _ : state) {
+    std::memcpy(frame.data(), layer.data(), layer.size() * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
+}
+BENCHMARK(BM_FrameMemcpy)->Name("FullFrame/reference")->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
+
+void BM_ObjectAt(benchmark::State& state) {
+  Scene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the box could not be created");
+    return;
+  }
+  // A grid of points over the whole field, hits and misses alike.
+  std::vector<rt::Point> points;
+  for (int y = 3; y < kFieldH; y += 23)
+    for (int x = 5; x < kFieldW; x += 31) points.push_back({x, y});
+  std::size_t i = 0;
+  std::int64_t hits = 0;
+  for (auto _ : state) {
+    const animbox::ObjectId id = scene.box().ObjectAt(points[i].x, points[i].y);
+    benchmark::DoNotOptimize(id);
+    hits += id > 0 ? 1 : 0;
+    i = (i + 1) % points.size();
+  }
+  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  state.counters["hit_share"] =
+      state.iterations() > 0 ? static_cast<double>(hits) / static_cast<double>(state.iterations())
+                             : 0;
+}
+BENCHMARK(BM_ObjectAt)->Name("ObjectAt")->Unit(benchmark::kNanosecond);
+
+// What one rebuild of the field's layer costs (never per paint): decoding the 1200 x 700 JPEG
+// and stretching it, and the stretch alone.
+void BM_BuildBackground(benchmark::State& state) {
+  const std::vector<std::uint8_t> jpeg = FieldJpeg();
+  for (auto _ : state) {
+    animbox::BackgroundLayer layer = animbox::BuildBackground(
+        kFieldW, kFieldH, animbox::kDefaultColorValue, jpeg, animbox::kPicStretched);
+    benchmark::DoNotOptimize(layer.pixels.data());
+  }
+}
+BENCHMARK(BM_BuildBackground)->Name("BuildBackground")->Unit(benchmark::kMillisecond);
+
+void BM_StretchSmooth(benchmark::State& state) {
+  const std::optional<rt::Bitmap> picture = rt::DecodePicture(FieldJpeg());
+  if (!picture) {
+    state.SkipWithError("the JPEG did not decode");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<std::uint32_t> out = animbox::StretchSmooth(*picture, kFieldW, kFieldH, 0xF0F0F0);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_StretchSmooth)->Name("StretchSmooth")->Unit(benchmark::kMillisecond);
+
+}  // namespace

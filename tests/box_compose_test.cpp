@@ -1,1 +1,325 @@
-// PLACEHOLDER: being written.
+// The composition of a repaint: the layer under the area, the objects blended over it in list
+// order, the transparency bytes cleared; checked against the blending rule written out pixel by
+// pixel, directly and through a real window's framebuffer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "animbox/box_background.h"
+#include "animbox/box_commands.h"
+#include "animbox_fixture.h"
+#include "sprite/mul_div.h"
+#include "sprite/sprite_picture.h"
+#include "support/blend_reference.h"
+#include "support/pixel_compare.h"
+
+namespace {
+
+using animbox::BackgroundLayer;
+using animbox::ComposeArea;
+using animbox::SpriteObject;
+using testing_support::SamePixels;
+
+// The rule itself, one area pixel at a time: the layer (black beyond it), then every visible
+// object with a frame to show, in list order, then the transparency byte dropped.
+std::vector<std::uint32_t> Reference(const rt::Rect& area, const BackgroundLayer& layer,
+                                     std::span<const std::unique_ptr<SpriteObject>> objects) {
+  std::vector<std::uint32_t> out;
+  for (std::int64_t y = area.top; y < area.bottom; ++y) {
+    for (std::int64_t x = area.left; x < area.right; ++x) {
+      std::uint32_t v = 0;
+      if (x >= 0 && y >= 0 && x < layer.width && y < layer.height)
+        v = layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+      for (const auto& o : objects) {
+        const sprite::SpritePicture* p = o->displayPicture;
+        if (!o->visible || p == nullptr || p->empty()) continue;
+        if (o->frameIndex < 0 || o->frameIndex >= p->frameCount()) continue;
+        const std::int64_t ox = o->PixelLeft(), oy = o->PixelTop();
+        if (x < ox || y < oy || x >= ox + p->width() || y >= oy + p->height()) continue;
+        const sprite::SpriteFrame& f = p->frame(o->frameIndex);
+        v = reference::BlendPixel(
+            f.pixels[static_cast<std::size_t>((y - oy) * p->width() + (x - ox))], v,
+            sprite::MulDiv(o->alpha, 255, 100), f.colorKey);
+      }
+      out.push_back(v & 0x00FFFFFFu);
+    }
+  }
+  return out;
+}
+
+// A small deterministic generator, so every run draws the same scene.
+class Lcg {
+ public:
+  explicit Lcg(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_ ^ (state_ >> 16);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// Pixels of every kind the kernels tell apart: opaque, transparent, partly transparent, and
+// some of the key's colour.
+std::vector<std::uint32_t> MixedPixels(Lcg& rng, std::size_t n, std::uint32_t keyPixel) {
+  std::vector<std::uint32_t> px(n);
+  for (std::uint32_t& p : px) {
+    const std::uint32_t r = rng.Next();
+    const std::uint32_t colour = rng.Next() & 0x00FFFFFFu;
+    switch (r % 8) {
+      case 0:
+      case 1:
+      case 2:
+        p = colour;
+        break;
+      case 3:
+      case 4:
+        p = 0xFF000000u | colour;
+        break;
+      case 5:
+        p = ((r << 8) & 0xFF000000u) | colour;
+        break;
+      case 6:
+        p = keyPixel | ((r << 8) & 0xFF000000u);
+        break;
+      default:
+        p = (r & 0x3F000000u) | colour;
+        break;
+    }
+  }
+  return px;
+}
+
+// The pictures and objects of a composition test, owned together.
+struct Scene {
+  std::vector<std::unique_ptr<sprite::SpritePicture>> pictures;
+  std::vector<std::unique_ptr<SpriteObject>> objects;
+
+  sprite::SpritePicture* Picture(Lcg& rng, int w, int h, int frames, std::uint32_t key) {
+    std::vector<sprite::SpriteFrame> fs;
+    for (int i = 0; i < frames; ++i) {
+      // Each frame its own key (or none), so the current frame's key is the one that counts.
+      const std::uint32_t k =
+          key == sprite::kNoColorKey ? key : key + static_cast<std::uint32_t>(i);
+      fs.push_back({k, 10,
+                    MixedPixels(rng, static_cast<std::size_t>(w) * h,
+                                k == sprite::kNoColorKey ? 0 : sprite::ColorToPixel(k))});
+    }
+    pictures.push_back(std::make_unique<sprite::SpritePicture>(w, h, std::move(fs)));
+    return pictures.back().get();
+  }
+  SpriteObject& Add(sprite::SpritePicture* picture, double left, double top, int alpha = 0) {
+    auto o = std::make_unique<SpriteObject>();
+    o->id = static_cast<animbox::ObjectId>(objects.size() + 1);
+    o->displayPicture = picture;
+    o->left = left;
+    o->top = top;
+    o->alpha = alpha;
+    objects.push_back(std::move(o));
+    return *objects.back();
+  }
+};
+
+BackgroundLayer MixedLayer(Lcg& rng, int w, int h) {
+  // Transparency bytes left in on purpose: the composition must clear them.
+  return {w, h, MixedPixels(rng, static_cast<std::size_t>(w) * h, 0)};
+}
+
+constexpr std::uint32_t kSentinel = 0xA5A5A5A5u;
+
+// A framebuffer-like buffer around the area: the composition goes to (kPadX, kPadY) of rows
+// wider than the area, and everything around it must keep the sentinel.
+struct Target {
+  static constexpr int kPadX = 4, kPadY = 3, kExtraStride = 9;
+  Target(int w, int h)
+      : width(w),
+        height(h),
+        stride(w + kExtraStride),
+        pixels(static_cast<std::size_t>(stride) * (h + 2 * kPadY), kSentinel) {}
+  animbox::ComposeTarget At() {
+    return {pixels.data() + static_cast<std::size_t>(kPadY) * stride + kPadX, stride};
+  }
+  std::vector<std::uint32_t> Area() const {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        out.push_back(pixels[static_cast<std::size_t>(y + kPadY) * stride + x + kPadX]);
+    return out;
+  }
+  // Pixels outside the area that changed.
+  int Trampled() const {
+    int n = 0;
+    for (int y = 0; y < height + 2 * kPadY; ++y) {
+      for (int x = 0; x < stride; ++x) {
+        const bool inside = y >= kPadY && y < kPadY + height && x >= kPadX && x < kPadX + width;
+        if (!inside && pixels[static_cast<std::size_t>(y) * stride + x] != kSentinel) ++n;
+      }
+    }
+    return n;
+  }
+  int width, height, stride;
+  std::vector<std::uint32_t> pixels;
+};
+
+TEST(ComposeArea, FollowsTheBlendingRuleForABusySceneInEveryArea) {
+  Lcg rng(20261218);
+  const BackgroundLayer layer = MixedLayer(rng, 120, 90);
+  Scene s;
+  const std::uint32_t none = sprite::kNoColorKey;
+  s.Add(s.Picture(rng, 30, 20, 1, none), 10, 5);                        // plain
+  s.Add(s.Picture(rng, 25, 25, 1, 0x00336699), -12, -7, 30);            // key, alpha, negative
+  s.Add(s.Picture(rng, 40, 30, 1, none), 95, 70, 50);                   // beyond right, bottom
+  s.Add(s.Picture(rng, 33, 21, 3, 0x00102030), 40, 30).frameIndex = 2;  // the third frame
+  s.Add(s.Picture(rng, 20, 20, 1, none), 20.9, -1.5, 10);               // reals truncated
+  s.Add(s.Picture(rng, 17, 9, 1, none), -0.7, 80.99);                   // -0.7 draws at 0
+  s.Add(s.Picture(rng, 50, 40, 1, none), 1e9, 5);                       // far right
+  s.Add(s.Picture(rng, 50, 40, 1, none), -3e9, 0);                      // far left, clamped
+  s.Add(s.Picture(rng, 60, 40, 1, none), 2147483600.0, 2147483600.0);   // corner beyond i32
+  s.Add(s.Picture(rng, 120, 90, 1, none), 0, 0).visible = false;        // not drawn
+  s.Add(nullptr, 0, 0);                                                 // no display picture
+  s.Add(s.pictures.emplace_back(std::make_unique<sprite::SpritePicture>()).get(), 0, 0);  // empty
+  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).frameIndex = 5;  // no such frame
+  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).frameIndex = -1;
+  s.Add(s.Picture(rng, 120, 90, 1, none), 0, 0, 100);       // fully transparent
+  s.Add(s.Picture(rng, 28, 28, 1, none), 25, 12, -20);      // copies T bytes
+  s.Add(s.Picture(rng, 35, 35, 1, 0x00FFFFFF), 30, 15, 0);  // over the others
+
+  const rt::Rect areas[] = {
+      {0, 0, 120, 90},      // the whole client area
+      {17, 9, 61, 50},      // inside
+      {5, 7, 6, 8},         // one pixel
+      {0, 44, 120, 45},     // one row
+      {63, 0, 64, 90},      // one column
+      {100, 70, 140, 110},  // reaching beyond the layer: black there
+      {130, 0, 150, 20},    // wholly beyond the layer
+      {-10, -5, 10, 10},    // before the layer
+      {-200, -10, 400, 100},  // wide: composed in several bands, black on both sides
+  };
+  for (const rt::Rect& area : areas) {
+    Target t(area.width(), area.height());
+    ComposeArea(t.At(), area, layer, s.objects);
+    const std::string where = std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                              std::to_string(area.width()) + "x" + std::to_string(area.height());
+    EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
+    EXPECT_EQ(t.Trampled(), 0) << where;
+  }
+}
+
+TEST(ComposeArea, TransparencyBytesNeverReachTheTarget) {
+  // A layer pixel with its T byte set, and an object at alpha -20 whose pixel (T 40) is copied
+  // whole by the blending rule: both arrive without T.
+  const BackgroundLayer layer{2, 1, {0xFF123456u, 0x80ABCDEFu}};
+  Scene s;
+  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
+      1, 1, std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x28445566u}}}));
+  s.Add(s.pictures.back().get(), 1, 0, -20);
+  Target t(2, 1);
+  ComposeArea(t.At(), {0, 0, 2, 1}, layer, s.objects);
+  EXPECT_EQ(t.Area(), (std::vector<std::uint32_t>{0x123456u, 0x445566u}));
+}
+
+TEST(ComposeArea, LaterObjectsCoverEarlierOnesAndKeysLetTheLayerThrough) {
+  // A 2 x 1 layer of grey; object A red over both pixels, object B green with its left pixel
+  // of the key colour: left stays red (B's key), right becomes green (B is later).
+  const BackgroundLayer layer{2, 1, {0x808080u, 0x808080u}};
+  Scene s;
+  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
+      2, 1,
+      std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x00FF0000u, 0x00FF0000u}}}));
+  s.Add(s.pictures.back().get(), 0, 0);
+  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
+      2, 1,
+      std::vector<sprite::SpriteFrame>{{0x0000FFu /* red */, 10, {0x00FF0000u, 0x0000FF00u}}}));
+  s.Add(s.pictures.back().get(), 0, 0);
+  Target t(2, 1);
+  ComposeArea(t.At(), {0, 0, 2, 1}, layer, s.objects);
+  EXPECT_EQ(t.Area(), (std::vector<std::uint32_t>{0xFF0000u, 0x00FF00u}));
+}
+
+TEST(ComposeArea, WritesNothingForAnEmptyAreaANullTargetOrATooNarrowStride) {
+  Lcg rng(7);
+  const BackgroundLayer layer = MixedLayer(rng, 20, 20);
+  Scene s;
+  s.Add(s.Picture(rng, 10, 10, 1, sprite::kNoColorKey), 0, 0);
+  Target t(8, 8);
+  ComposeArea(t.At(), {5, 5, 5, 9}, layer, s.objects);              // no width
+  ComposeArea(t.At(), {5, 5, 3, 9}, layer, s.objects);              // right before left
+  ComposeArea({t.At().pixels, 7}, {0, 0, 8, 8}, layer, s.objects);  // rows overlapping
+  ComposeArea({nullptr, 100}, {0, 0, 8, 8}, layer, s.objects);
+  EXPECT_EQ(t.Area(), std::vector<std::uint32_t>(64, kSentinel));
+  EXPECT_EQ(t.Trampled(), 0);
+  // An empty layer: black under the objects.
+  Target black(8, 8);
+  ComposeArea(black.At(), {12, 12, 20, 20}, BackgroundLayer{}, s.objects);
+  EXPECT_EQ(black.Area(), std::vector<std::uint32_t>(64, 0u));
+}
+
+// --- Through the window ------------------------------------------------------------------------
+
+// A PNG whose pixels show off opaque, transparent and half-transparent parts.
+std::vector<std::uint8_t> MixedPng(int w, int h, std::uint32_t seed) {
+  Lcg rng(seed);
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+  for (std::uint32_t& p : argb) {
+    const std::uint32_t r = rng.Next();
+    const std::uint32_t alpha = r % 3 == 0 ? 0xFF : r % 3 == 1 ? 0x00 : (r >> 24);
+    p = (alpha << 24) | (rng.Next() & 0x00FFFFFFu);
+  }
+  return fixtures::EncodePngRgba(w, h, argb);
+}
+
+TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
+  // Templates: 0 on layer 1 (solid blue), 1 on layer 0 (solid red), 2 at alpha 40 with a key,
+  // 3 at alpha 100 (never seen).
+  std::vector<sprite::CartoonObjectData> templates(4);
+  templates[0].layer = 1;
+  templates[0].picture = boxtest::SolidPng(30, 30, 0xFF0000FF);
+  templates[1].picture = boxtest::SolidPng(40, 20, 0xFFFF0000);
+  templates[2].picture = MixedPng(50, 35, 3);
+  templates[2].alpha = 40;
+  templates[2].TransparentColor = 0x00000000;
+  templates[3].picture = boxtest::SolidPng(200, 150, 0xFF00FF00);
+  templates[3].alpha = 100;
+  boxtest::BoxWindow w(templates);
+  ASSERT_NE(w.box, nullptr);
+  rt::Runtime& rt = w.runtime;
+  using boxtest::kBox;
+  using boxtest::TemplateRef;
+
+  // The layer-1 object first; the layer-0 one, created later, still goes beneath it.
+  const animbox::ObjectId top = animbox::CreateObject(rt, kBox, TemplateRef(0), 20, 20);
+  const animbox::ObjectId under = animbox::CreateObject(rt, kBox, TemplateRef(1), 35, 30);
+  animbox::CreateObject(rt, kBox, TemplateRef(2), 170, -10);  // beyond the right and top
+  animbox::CreateObject(rt, kBox, TemplateRef(3), 0, 0);
+  animbox::CreateObject(rt, kBox, TemplateRef(1), 5, 100, false);  // invisible
+  const animbox::ObjectId blank = animbox::CreateObject(rt, kBox, std::nullopt, -20, 130);
+  animbox::AddObjectPicture(rt, kBox, blank, MixedPng(45, 33, 9));
+  ASSERT_EQ(w.box->objects().size(), 6u);
+  ASSERT_EQ(w.box->objects().back()->id, top);
+
+  const rt::Rect client{0, 0, 200, 150};
+  w.window->UpdateNow();
+  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
+                         w.window->framebuffer(), 200));
+  // Where the two overlap the layer-1 object's blue shows; beside it the red one's.
+  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 40], 0x0000FFu);
+  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 60], 0xFF0000u);
+  EXPECT_EQ(w.window->framebuffer()[5 * 200 + 5], 0xF0F0F0u);
+
+  // Partial repaints: one object goes, another comes; only their areas are painted again.
+  const animbox::ObjectId gone[] = {under};
+  animbox::DestroyObjects(rt, kBox, gone);
+  const animbox::ObjectId late = animbox::CreateObject(rt, kBox, std::nullopt, 120, 90);
+  animbox::AddObjectPicture(rt, kBox, late, MixedPng(60, 40, 11));
+  w.window->UpdateNow();
+  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
+                         w.window->framebuffer(), 200));
+  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 60], 0xF0F0F0u);
+}
+
+}  // namespace

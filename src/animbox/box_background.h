@@ -10,10 +10,18 @@
 //   0 top-left   fill, then the picture unscaled at (0, 0)
 //   1 stretched  the whole picture smoothly scaled onto the whole layer (never nearest-neighbour)
 //   2 centred    fill, then the picture at ((W - bw) / 2, (H - bh) / 2), halves toward zero
-//   3 tiled      the picture repeated from (0, 0) row by row until the layer is covered
-// The fill is BackColor, or the button face (RGB 240, 240, 240) for 0xFF000000. Picture bytes
-// that the platform's picture decoder cannot read, or none, give the fill alone. Partly
-// transparent picture pixels are drawn over the fill.
+//                (a picture larger than the layer is cropped evenly: 1200 x 700 in 952 x 600
+//                sits at (-124, -50))
+//   3 tiled      the picture repeated from (0, 0) row by row until the layer is covered, the
+//                last column and row of tiles cut at the right and bottom edges
+// Modes outside 0..3 are clamped as the PicDrawMode property clamps them (below 0 -> 0, above
+// 3 -> 3). The fill is BackColor, or the button face (RGB 240, 240, 240) for 0xFF000000.
+// Picture bytes that the platform's picture decoder (rt::DecodePicture) cannot read, or none,
+// give the fill alone. Partly transparent picture pixels are drawn over the fill (OverFill),
+// in every mode.
+//
+// Limits: a layer, like a stretched picture, may not exceed rt::PictureSizeAllowed (limits.h);
+// a larger client area gets no layer, and composition then shows black.
 #pragma once
 
 #include <cstdint>
@@ -35,17 +43,39 @@ struct BackgroundLayer {
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// The fill as 0x00RRGGBB: the colour value's red, green and blue, or the button face for
-// 0xFF000000.
+// The fill as 0x00RRGGBB: the colour value's red, green and blue (its top byte ignored), or the
+// button face for exactly 0xFF000000.
 std::uint32_t BackgroundFill(std::uint32_t backColor);
 
-// Scales a bitmap to w x h with a smoothing filter (area averaging when shrinking, bilinear
-// when growing), drawing partly transparent pixels over `fill` (0x00RRGGBB). Result 0x00RRGGBB,
-// w * h values; empty for a side <= 0 or an empty bitmap.
+// A decoded picture pixel (0xAARRGGBB, straight alpha) drawn over the fill (0x00RRGGBB): each
+// of red, green and blue becomes (c * a + f * (255 - a)) / 255 rounded to nearest; the result's
+// top byte is 0. Alpha 255 gives the pixel's colour exactly, alpha 0 the fill.
+constexpr std::uint32_t OverFill(std::uint32_t argb, std::uint32_t fill) {
+  const std::uint32_t a = argb >> 24;
+  if (a == 255) return argb & 0x00FFFFFFu;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t c = (argb >> shift) & 0xFFu;
+    const std::uint32_t f = (fill >> shift) & 0xFFu;
+    out |= ((c * a + f * (255u - a) + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+// Scales a bitmap to w x h with a smoothing filter, each axis on its own: area averaging when
+// an axis shrinks (every output pixel is the mean of the source area it covers, partly covered
+// pixels by the part they lend), bilinear between pixel centres when it grows (the outermost
+// half pixel repeats the edge pixel). An axis at 1:1 copies exactly. Pixels are drawn over
+// `fill` (as OverFill) before they are filtered, so a half-transparent edge never darkens its
+// neighbours. Result 0x00RRGGBB, w * h values, rounded to nearest; empty for a side <= 0, a
+// size beyond rt::PictureSizeAllowed, an empty bitmap or one holding fewer pixels than its
+// size says.
 std::vector<std::uint32_t> StretchSmooth(const rt::Bitmap& picture, int w, int h,
                                          std::uint32_t fill);
 
-// The layer for a client area of width x height (an empty layer when a side is <= 0).
+// The layer for a client area of width x height: an empty layer when a side is <= 0 or the
+// size is beyond rt::PictureSizeAllowed; otherwise the picture decoded from `pic` placed by
+// `picDrawMode` (see the top of this header), or the fill alone.
 BackgroundLayer BuildBackground(int width, int height, std::uint32_t backColor,
                                 std::span<const std::uint8_t> pic, std::int32_t picDrawMode);
 
@@ -60,6 +90,13 @@ struct ComposeTarget {
 // the layer beneath (black where the layer does not reach), then every visible object with a
 // display picture, its current frame blended with the object's alpha and the frame's colour
 // key, then the transparency bytes cleared. An empty area does nothing.
+//
+// Exactly area.width() x area.height() pixels at the target are written, nothing else: the
+// target may be a window's framebuffer (stride = its row length). A null target, or a stride
+// shorter than the area's width, does nothing. Objects are drawn exactly as sprite::BlendPixels
+// would draw them at their whole-pixel position (PixelLeft, PixelTop), however far outside the
+// area that lies; an object whose frameIndex names no frame of its display picture, or whose
+// frame holds fewer pixels than the picture's size, is not drawn. Allocates nothing.
 void ComposeArea(const ComposeTarget& target, const rt::Rect& area, const BackgroundLayer& layer,
                  std::span<const std::unique_ptr<SpriteObject>> objects);
 

@@ -1,1 +1,751 @@
-// PLACEHOLDER: being written.
+// The box timer's tick on the virtual clock: frame animation, expiry, the straight and path
+// advance with their stop rules, events whose handlers destroy things, the speeds on the 64 Hz
+// beat and the repaint throttle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "animbox_fixture.h"
+#include "runtime/core/timers.h"
+
+namespace {
+
+using animbox::CartoonBox;
+using animbox::kAdvanceIdle;
+using animbox::kAdvanceRunning;
+using animbox::kAdvanceStopping;
+using animbox::kBoxTimerId;
+using animbox::ObjectId;
+using animbox::SpriteObject;
+using boxtest::BoxWindow;
+using boxtest::SolidPng;
+
+constexpr std::int32_t kChanged = animbox::kObjectPositionChangedEvent;
+constexpr std::int32_t kDestroying = animbox::kObjectDestroyingEvent;
+constexpr std::int32_t kCollided = animbox::kObjectCollidedEvent;
+constexpr std::int32_t kHitBoundary = animbox::kObjectHitBoundaryEvent;
+constexpr std::int32_t kLeftBox = animbox::kObjectLeftBoxEvent;
+constexpr std::int32_t kStopped = animbox::kAutoAdvanceStoppedEvent;
+constexpr std::int32_t kFinished = animbox::kAnimationFinishedEvent;
+
+// One event the box raised: index, arguments and the tick it came at.
+struct Raised {
+  std::int32_t index = 0;
+  std::vector<std::int32_t> args;
+  std::uint32_t tick = 0;
+};
+
+// Records the chosen events of the box; `then` runs inside each handler after recording.
+class EventLog {
+ public:
+  EventLog(BoxWindow& w, std::initializer_list<std::int32_t> indices) {
+    for (std::int32_t index : indices) {
+      w.OnBoxEvent(index, [this, &w](rt::EventRecord& r) {
+        raised.push_back({r.eventIndex,
+                          std::vector<std::int32_t>(r.args.begin(), r.args.begin() + r.argCount),
+                          w.runtime.Now()});
+        if (then) then(r);
+      });
+    }
+  }
+  int Count(std::int32_t index) const {
+    int n = 0;
+    for (const Raised& e : raised) n += e.index == index ? 1 : 0;
+    return n;
+  }
+  std::vector<std::int32_t> Indices() const {
+    std::vector<std::int32_t> out;
+    for (const Raised& e : raised) out.push_back(e.index);
+    return out;
+  }
+
+  std::vector<Raised> raised;
+  std::function<void(rt::EventRecord&)> then;
+};
+
+// A blank object at (left, top) with `frames` frames of w x h opaque pixels, each of `delayMs`.
+ObjectId Blank(BoxWindow& w, int left, int top, int width, int height, int frames = 1,
+               std::int32_t delayMs = 10, bool visible = true) {
+  const ObjectId id = w.box->CreateObject(nullptr, left, top, visible, {});
+  for (int f = 0; f < frames; ++f) {
+    const std::uint32_t argb = 0xFF204060u + static_cast<std::uint32_t>(f);
+    w.box->AddObjectPicture(id, SolidPng(width, height, argb), -1, delayMs);
+  }
+  return id;
+}
+
+CartoonBox::AdvanceRequest Step(std::int32_t step, std::int32_t interval) {
+  CartoonBox::AdvanceRequest r;
+  r.step = step;
+  r.interval = interval;
+  return r;
+}
+
+// Runs the loop 1 ms at a time until `until` (or until `done` says so), calling `each` after
+// every round: every timer beat is seen.
+void RunUntil(BoxWindow& w, std::uint32_t until, const std::function<bool()>& each) {
+  while (static_cast<std::int32_t>(w.runtime.Now() - until) < 0) {
+    w.runtime.Delay(1);
+    if (each()) return;
+  }
+}
+
+// A box whose timer is stopped: each tick is one OnTimer call at the clock the test has set.
+class ManualTick : public ::testing::Test {
+ protected:
+  explicit ManualTick(std::vector<sprite::CartoonObjectData> templates = {})
+      : w(std::move(templates)) {
+    w.box->KillTimer(kBoxTimerId);
+    animbox::ResetRepaintThrottle();
+  }
+  void Tick() { w.box->OnTimer(kBoxTimerId); }
+  SpriteObject& Obj(ObjectId id) { return *w.box->FindObject(id); }
+
+  BoxWindow w;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Frame animation
+
+struct LoopCase {
+  const char* name;
+  std::int32_t frameDelayExtra;
+  std::int32_t loopDelay;
+  bool destroyAfterLoops;
+};
+
+class FrameAnimation : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(FrameAnimation, ThreeFramesPlayTwiceEachLastingItsDueThenFinish) {
+  const LoopCase& c = GetParam();
+  BoxWindow w;
+  animbox::ResetRepaintThrottle();
+  EventLog log(w, {kFinished, kDestroying});
+  const ObjectId id = Blank(w, 10, 10, 4, 4, 3, 10);
+  w.box->PlayAnimation(id, 2, c.destroyAfterLoops, c.frameDelayExtra, c.loopDelay);
+
+  struct Change {
+    std::uint32_t tick;
+    std::int32_t shown;  // the frame that was shown until this change
+  };
+  std::vector<Change> changes;
+  std::int32_t shown = 0;
+  std::optional<std::uint32_t> start;
+  log.then = [&](rt::EventRecord& r) {
+    if (r.eventIndex != kFinished) return;
+    const SpriteObject& o = *w.box->FindObject(id);
+    EXPECT_EQ(o.frameIndex, 0);
+    EXPECT_EQ(o.loopsLeft, 0);
+    EXPECT_FALSE(o.animating);
+    changes.push_back({w.runtime.Now(), shown});
+    shown = 0;
+  };
+  RunUntil(w, 2000, [&] {
+    const SpriteObject* o = w.box->FindObject(id);
+    if (o == nullptr) return true;
+    if (!start && o->frameStartTick != 0) start = o->frameStartTick;
+    if (o->frameIndex != shown) {
+      changes.push_back({w.runtime.Now(), shown});
+      shown = o->frameIndex;
+    }
+    return !o->animating;
+  });
+
+  ASSERT_TRUE(start.has_value());
+  ASSERT_EQ(changes.size(), 6u);
+  std::uint32_t from = *start;
+  for (const Change& ch : changes) {
+    const std::int32_t due = 10 + c.frameDelayExtra + (ch.shown == 0 ? c.loopDelay : 0);
+    const std::int32_t lasted = static_cast<std::int32_t>(ch.tick - from);
+    EXPECT_GE(lasted, due) << "frame " << ch.shown << " changed at " << ch.tick;
+    EXPECT_LE(lasted, due + 16) << "frame " << ch.shown << " changed at " << ch.tick;
+    from = ch.tick;
+  }
+  EXPECT_EQ(log.Count(kFinished), 1);
+  if (c.destroyAfterLoops) {
+    EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kFinished, kDestroying}));
+    EXPECT_EQ(log.raised.back().tick, changes.back().tick);
+    EXPECT_EQ(w.box->FindObject(id), nullptr);
+  } else {
+    EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kFinished}));
+    ASSERT_NE(w.box->FindObject(id), nullptr);
+    EXPECT_EQ(w.box->FindObject(id)->frameIndex, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, FrameAnimation,
+    ::testing::Values(LoopCase{"Extra50Destroyed", 50, 0, true},
+                      LoopCase{"LoopDelay100Kept", 0, 100, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FrameAnimationOneFrame, NeverChangesNorFinishes) {
+  BoxWindow w;
+  EventLog log(w, {kFinished, kDestroying});
+  const ObjectId id = Blank(w, 10, 10, 4, 4, 1, 10);
+  w.box->PlayAnimation(id, 1, true, 0, 0);
+  w.runtime.Delay(500);
+  const SpriteObject* o = w.box->FindObject(id);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->frameIndex, 0);
+  EXPECT_TRUE(o->animating);
+  EXPECT_TRUE(log.raised.empty());
+}
+
+class FrameChange : public ManualTick {};
+
+TEST_F(FrameChange, RepaintsTheObjectWithItsNextFrame) {
+  const ObjectId id = Blank(w, 10, 20, 4, 3, 2, 10);
+  w.box->PlayAnimation(id, 0, false, 0, 0);
+  w.runtime.Delay(30);
+  Tick();  // the first frame starts
+  w.runtime.Delay(10);
+  ASSERT_TRUE(w.window->invalidAreas().empty());
+  Tick();
+  EXPECT_EQ(w.box->FindObject(id)->frameIndex, 1);
+  ASSERT_EQ(w.window->invalidAreas().size(), 1u);
+  EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 20, 14, 23}));
+  w.window->UpdateNow();
+  EXPECT_EQ(w.window->framebuffer()[static_cast<std::size_t>(21 * 200 + 11)], 0x204061u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expiry and visibility
+
+TEST(Expiry, AnInvisibleObjectNeitherMovesNorAnimatesButExpires) {
+  sprite::CartoonObjectData d;
+  d.picture = SolidPng(4, 4, 0xFF112233u);
+  d.ExistTime = 200;
+  BoxWindow w({d});
+  EventLog log(w, {kDestroying});
+  const ObjectId id = w.box->CreateObject(w.Template(0), 30, 40, false, {});
+  w.box->AddObjectPicture(id, SolidPng(4, 4, 0xFF445566u), -1, 10);
+  w.box->PlayAnimation(id, 0, false, 0, 0);
+  w.box->AutoAdvance(id, Step(5, 0));
+
+  w.runtime.Delay(150);
+  const SpriteObject* o = w.box->FindObject(id);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->left, 30.0);
+  EXPECT_EQ(o->top, 40.0);
+  EXPECT_EQ(o->frameIndex, 0);
+  EXPECT_EQ(o->frameStartTick, 0u);
+
+  w.runtime.Delay(100);
+  EXPECT_EQ(w.box->FindObject(id), nullptr);
+  ASSERT_EQ(log.raised.size(), 1u);
+  EXPECT_GE(log.raised[0].tick, 200u);
+  EXPECT_LE(log.raised[0].tick, 216u);
+}
+
+class ExpiryTogether : public ManualTick {
+ protected:
+  static std::vector<sprite::CartoonObjectData> Templates() {
+    sprite::CartoonObjectData d;
+    d.picture = SolidPng(4, 4, 0xFF112233u);
+    d.ExistTime = 100;
+    return {d};
+  }
+  ExpiryTogether() : ManualTick(Templates()) {}
+};
+
+TEST_F(ExpiryTogether, BothObjectsGoInOneTickAndTheScanGoesOn) {
+  EventLog log(w, {kDestroying});
+  const ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
+  const ObjectId b = w.box->CreateObject(w.Template(0), 10, 0, true, {});
+  const ObjectId after = Blank(w, 50, 50, 4, 4);
+  w.box->AutoAdvance(after, Step(1, 0));
+  w.runtime.Delay(99);
+  Tick();
+  EXPECT_EQ(w.box->objects().size(), 3u);
+  w.runtime.Delay(1);
+  Tick();
+  EXPECT_EQ(w.box->FindObject(a), nullptr);
+  EXPECT_EQ(w.box->FindObject(b), nullptr);
+  ASSERT_EQ(log.raised.size(), 2u);
+  EXPECT_EQ(log.raised[0].args, std::vector<std::int32_t>{a});
+  EXPECT_EQ(log.raised[1].args, std::vector<std::int32_t>{b});
+  EXPECT_EQ(log.raised[0].tick, log.raised[1].tick);
+  // The object that moved into the expired ones' place still took its steps.
+  EXPECT_EQ(Obj(after).PixelTop(), 48);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Straight advance
+
+TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
+  BoxWindow w;
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 50, 100, 4, 4);
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  r.distance = 25;
+  w.box->AutoAdvance(id, r);
+
+  std::vector<std::uint32_t> steps;
+  double top = 100;
+  RunUntil(w, 1000, [&] {
+    const SpriteObject& o = *w.box->FindObject(id);
+    if (o.top != top) {
+      steps.push_back(w.runtime.Now());
+      top = o.top;
+      EXPECT_EQ(o.advanceState, steps.size() < 3 ? kAdvanceRunning : kAdvanceStopping);
+    }
+    return !log.raised.empty();
+  });
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(top, 70.0);
+  ASSERT_EQ(log.raised.size(), 1u);
+  const std::int32_t after = static_cast<std::int32_t>(log.raised[0].tick - steps.back());
+  EXPECT_GE(after, 200);
+  EXPECT_LE(after, 216);
+  const SpriteObject& o = *w.box->FindObject(id);
+  EXPECT_EQ(o.advanceState, kAdvanceIdle);
+  EXPECT_EQ(o.top, 70.0);
+}
+
+// The deadline sits 150 ms after the start, between the steps at 100 and 200; one case puts
+// the tick count's wrap between the start and the deadline.
+class TimeLimit : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(TimeLimit, EndsTheAdvanceAtTheFirstTickAtOrAfterIt) {
+  rt::HeadlessBackend::Options clock;
+  clock.startTick = GetParam();
+  BoxWindow w({}, {}, nullptr, clock);
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 50, 100, 4, 4);
+  const std::uint32_t start = w.runtime.Now();
+  CartoonBox::AdvanceRequest r = Step(5, 100);
+  r.timeLimit = 150;
+  w.box->AutoAdvance(id, r);
+  w.runtime.Delay(400);
+
+  ASSERT_EQ(log.raised.size(), 1u);
+  const std::int32_t at = static_cast<std::int32_t>(log.raised[0].tick - start);
+  EXPECT_GE(at, 150);
+  EXPECT_LE(at, 166);
+  EXPECT_EQ(w.box->FindObject(id)->top, 95.0);  // the one step at 100 ms
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, TimeLimit, ::testing::Values(1000u, 0xFFFFFFA0u));
+
+class StraightStep : public ManualTick {};
+
+TEST_F(StraightStep, HeadingNinetyShowsTopNinetyNineAfterTheFirstStep) {
+  const ObjectId id = Blank(w, 20, 100, 4, 4);
+  Obj(id).angle = 90;
+  w.box->AutoAdvance(id, Step(10, 0));
+  Tick();
+  EXPECT_EQ(Obj(id).PixelLeft(), 30);
+  EXPECT_EQ(Obj(id).PixelTop(), 99);
+  EXPECT_LT(Obj(id).top, 100.0);
+}
+
+TEST_F(StraightStep, HeadingsOutsideZeroTo359AreTakenModulo360) {
+  struct Case {
+    std::int32_t angle;
+    int left, top;  // whole pixels after one step of 10 from (100, 100)
+  };
+  for (const Case& c : {Case{0, 100, 90}, Case{-90, 90, 100}, Case{450, 110, 99},
+                        Case{180, 100, 110}, Case{-180, 100, 110}, Case{270, 90, 100}}) {
+    const ObjectId id = Blank(w, 100, 100, 4, 4);
+    Obj(id).angle = c.angle;
+    w.box->AutoAdvance(id, Step(10, 0));
+    Tick();
+    EXPECT_EQ(Obj(id).PixelLeft(), c.left) << "angle " << c.angle;
+    EXPECT_EQ(Obj(id).PixelTop(), c.top) << "angle " << c.angle;
+    w.box->DestroyAllObjects();
+  }
+}
+
+TEST_F(StraightStep, AFallingObjectCrossesTheBottomLeavesStopsAndIsDestroyed) {
+  EventLog log(w, {kDestroying, kHitBoundary, kLeftBox, kStopped});
+  const ObjectId id = Blank(w, 50, 135, 10, 10);
+  Obj(id).angle = 180;
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  r.destroyWhenStopped = true;
+  w.box->AutoAdvance(id, r);
+  Tick();  // top 145: straddles the bottom edge
+  ASSERT_EQ(log.raised.size(), 1u);
+  EXPECT_EQ(log.raised[0].index, kHitBoundary);
+  EXPECT_EQ(log.raised[0].args, (std::vector<std::int32_t>{id, 50, 135, 8}));
+  Tick();  // top 155: entirely below
+  EXPECT_EQ(log.Indices(),
+            (std::vector<std::int32_t>{kHitBoundary, kLeftBox, kStopped, kDestroying}));
+  for (const Raised& e : log.raised) EXPECT_EQ(e.args[0], id);
+  EXPECT_EQ(w.box->FindObject(id), nullptr);
+}
+
+struct BoundaryCase {
+  const char* name;
+  std::int32_t boundaryStop;
+  std::int32_t distance;
+  std::optional<int> stopsAtLeft;  // none: still running after six steps
+};
+
+class BoundaryStop : public ManualTick, public ::testing::WithParamInterface<BoundaryCase> {};
+
+// A 10 x 10 object heading right from left 175 in the 200-wide box: 185 inside, 195 across
+// the right edge, 205 outside.
+TEST_P(BoundaryStop, StopsWhereItsRuleSays) {
+  const BoundaryCase& c = GetParam();
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 175, 50, 10, 10);
+  Obj(id).angle = 90;
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  r.boundaryStop = c.boundaryStop;
+  r.distance = c.distance;
+  w.box->AutoAdvance(id, r);
+  std::optional<int> stoppedAt;
+  log.then = [&](rt::EventRecord&) { stoppedAt = Obj(id).PixelLeft(); };
+  for (int i = 0; i < 6 && !stoppedAt; ++i) Tick();
+  EXPECT_EQ(stoppedAt, c.stopsAtLeft);
+  if (!c.stopsAtLeft) {
+    EXPECT_EQ(Obj(id).PixelLeft(), 235);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, BoundaryStop,
+    ::testing::Values(BoundaryCase{"OneStopsAtTheEdge", 1, 100, 195},
+                      BoundaryCase{"TwoStopsOnceOutside", 2, 100, 205},
+                      BoundaryCase{"NoneWithDistanceFliesOn", 0, 100, std::nullopt},
+                      BoundaryCase{"NoneWithoutLimitsStopsOnceOutside", 0, 0, 205}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class Collision : public ManualTick, public ::testing::WithParamInterface<std::int32_t> {};
+
+// The mover (10 x 10 from left 20, heading right) first overlaps the other (at 45) at left 40.
+TEST_P(Collision, StopOnCollisionEndsTheAdvanceAtTheFirstOverlap) {
+  const std::int32_t stopOnCollision = GetParam();
+  EventLog log(w, {kCollided, kStopped});
+  const ObjectId other = Blank(w, 45, 50, 10, 10);
+  const ObjectId mover = Blank(w, 20, 50, 10, 10);
+  Obj(other).CollideAllowed = Obj(mover).CollideAllowed = true;
+  Obj(other).type = 2;
+  Obj(mover).type = 1;
+  Obj(mover).angle = 90;
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  r.stopOnCollision = stopOnCollision;
+  w.box->AutoAdvance(mover, r);
+  Tick();
+  Tick();
+  ASSERT_EQ(log.Count(kCollided), 1);
+  EXPECT_EQ(log.raised[0].args, (std::vector<std::int32_t>{mover, 30, 49, other}));
+  Tick();
+  if (stopOnCollision != 0) {
+    EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kCollided, kStopped}));
+    EXPECT_EQ(Obj(mover).PixelLeft(), 40);
+    EXPECT_EQ(Obj(mover).advanceState, kAdvanceIdle);
+  } else {
+    EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kCollided}));
+    EXPECT_EQ(Obj(mover).PixelLeft(), 50);
+    EXPECT_EQ(Obj(mover).advanceState, kAdvanceRunning);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, Collision, ::testing::Values(0, 1));
+
+// ---------------------------------------------------------------------------------------------
+// Handlers destroying the object or the box inside the tick's events
+
+// Who ends B: the handler destroys B or the box; or nobody, B going by its own
+// destroyAfterLoops / destroyWhenStopped.
+enum class Doom { kSubject, kBox, kItself };
+
+struct HandlerCase {
+  const char* name;
+  std::int32_t event;  // raised about the middle object B in this tick
+  Doom doom;
+};
+
+class DestroyingHandlers : public ManualTick,
+                           public ::testing::WithParamInterface<HandlerCase> {};
+
+// A, B and C in list order; A and C fall 1 px per tick. B raises the event in the first tick:
+// AnimationFinished (its last loop ends), AutoAdvanceStopped (its time limit is up),
+// ObjectDestroying (it expires) or ObjectPositionChanged (it takes a step).
+TEST_P(DestroyingHandlers, TheTickGoesOnAtTheSamePlaceOrReturns) {
+  const HandlerCase& c = GetParam();
+  w.runtime.Delay(200);
+  const ObjectId a = Blank(w, 10, 20, 4, 4);
+  const ObjectId b = Blank(w, 50, 20, 4, 4, 2, 10);
+  const ObjectId cc = Blank(w, 90, 20, 4, 4);
+  for (ObjectId id : {a, cc}) {
+    Obj(id).angle = 180;
+    w.box->AutoAdvance(id, Step(1, 0));
+  }
+  SpriteObject& mid = Obj(b);
+  switch (c.event) {
+    case kFinished:
+      w.box->PlayAnimation(b, 1, c.doom == Doom::kItself, 0, 0);
+      mid.frameIndex = 1;
+      mid.frameStartTick = w.runtime.Now() - 50;
+      break;
+    case kStopped: {
+      CartoonBox::AdvanceRequest r = Step(1, 1000);
+      r.timeLimit = 1;
+      r.destroyWhenStopped = c.doom == Doom::kItself;
+      w.box->AutoAdvance(b, r);
+      break;
+    }
+    case kDestroying:
+      mid.expiryTick = w.runtime.Now() + 1;
+      break;
+    case kChanged:
+      w.box->AutoAdvance(b, Step(1, 0));
+      break;
+  }
+  w.runtime.Delay(5);
+
+  EventLog log(w, {c.event});
+  bool acted = false;
+  log.then = [&](rt::EventRecord& r) {
+    if (acted || r.args[0] != b) return;
+    acted = true;
+    if (c.doom == Doom::kSubject) w.box->DestroyById(b);
+    if (c.doom == Doom::kBox) w.runtime.DestroyControl(boxtest::kBox);
+  };
+  Tick();
+  ASSERT_TRUE(acted);
+  if (c.doom == Doom::kBox) {
+    EXPECT_EQ(w.runtime.FindControl(boxtest::kBox), nullptr);
+    EXPECT_EQ(animbox::LastUpdateTick(), 0u) << "the tick went on after the box was gone";
+    return;
+  }
+  EXPECT_EQ(w.box->FindObject(b), nullptr);
+  EXPECT_EQ(Obj(a).PixelTop(), 21);
+  EXPECT_EQ(Obj(cc).PixelTop(), 21) << "the object after the destroyed one was skipped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, DestroyingHandlers,
+    ::testing::Values(HandlerCase{"FinishedObject", kFinished, Doom::kSubject},
+                      HandlerCase{"FinishedBox", kFinished, Doom::kBox},
+                      HandlerCase{"FinishedDestroysAfterLoops", kFinished, Doom::kItself},
+                      HandlerCase{"StoppedObject", kStopped, Doom::kSubject},
+                      HandlerCase{"StoppedBox", kStopped, Doom::kBox},
+                      HandlerCase{"StoppedDestroysWhenStopped", kStopped, Doom::kItself},
+                      HandlerCase{"DestroyingObject", kDestroying, Doom::kSubject},
+                      HandlerCase{"DestroyingBox", kDestroying, Doom::kBox},
+                      HandlerCase{"PositionChangedObject", kChanged, Doom::kSubject},
+                      HandlerCase{"PositionChangedBox", kChanged, Doom::kBox}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// StopAdvance
+
+class StopAdvance : public ManualTick {};
+
+TEST_F(StopAdvance, ClearsTheAdvanceRaisesOnceAndDestroysWhenAsked) {
+  EventLog log(w, {kStopped, kDestroying});
+  const ObjectId id = Blank(w, 50, 50, 10, 10);
+  CartoonBox::AdvanceRequest r = Step(4, 30);
+  r.distance = 80;
+  r.timeLimit = 500;
+  r.stopOnCollision = 1;
+  r.boundaryStop = 2;
+  const std::int32_t path[] = {0, 20, 0};
+  r.path = path;
+  r.pathLoops = 3;
+  w.box->AutoAdvance(id, r);
+  Obj(id).lastCollidedId = 7;
+
+  EXPECT_EQ(w.box->StopAdvance(id), animbox::kAllWell);
+  const SpriteObject& o = Obj(id);
+  EXPECT_EQ(o.advanceState, kAdvanceIdle);
+  EXPECT_EQ(o.advanceStep, 0);
+  EXPECT_EQ(o.advanceInterval, 0);
+  EXPECT_EQ(o.distanceLeft, 0);
+  EXPECT_EQ(o.advanceStopTick, 0u);
+  EXPECT_EQ(o.stopOnCollision, 0);
+  EXPECT_EQ(o.boundaryStop, 0);
+  EXPECT_TRUE(o.pathPoints.empty());
+  EXPECT_EQ(o.pathLoops, 0);
+  EXPECT_EQ(o.lastCollidedId, 0);
+  EXPECT_EQ(log.Indices(), std::vector<std::int32_t>{kStopped});
+  // Idle, or no such object: nothing is raised.
+  EXPECT_EQ(w.box->StopAdvance(id), animbox::kAllWell);
+  EXPECT_EQ(w.box->StopAdvance(id + 1), animbox::kAllWell);
+  EXPECT_EQ(log.raised.size(), 1u);
+
+  CartoonBox::AdvanceRequest d = Step(4, 30);
+  d.destroyWhenStopped = true;
+  w.box->AutoAdvance(id, d);
+  EXPECT_EQ(w.box->StopAdvance(id), animbox::kObjectDestroyed);
+  EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kStopped, kStopped, kDestroying}));
+  EXPECT_EQ(w.box->FindObject(id), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path advance
+
+struct Pose {
+  int left, top, angle;
+  bool operator==(const Pose&) const = default;
+};
+void PrintTo(const Pose& p, std::ostream* os) {
+  *os << "(" << p.left << ", " << p.top << " @" << p.angle << ")";
+}
+
+struct PathCase {
+  const char* name;
+  std::int32_t pathLoops;
+  int passes;  // full passes before the stop; 0: still running after them
+};
+
+class PathAdvance : public ManualTick, public ::testing::WithParamInterface<PathCase> {};
+
+// A 10 x 10 object at (50, 50), centre (55, 55), steps 10 through (75, 55) and (75, 75).
+TEST_P(PathAdvance, WalksPointByPointAndHeadsForEachPoint) {
+  const PathCase& c = GetParam();
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 50, 50, 10, 10);
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  const std::int32_t path[] = {0, 20, 0, 0, 20, 20};
+  r.path = path;
+  r.pathLoops = c.pathLoops;
+  w.box->AutoAdvance(id, r);
+
+  const std::vector<Pose> first = {{60, 50, 90}, {70, 50, 90}, {70, 60, 180}, {70, 70, 180}};
+  const std::vector<Pose> again = {{70, 60, 0}, {70, 50, 0}, {70, 60, 180}, {70, 70, 180}};
+  std::vector<Pose> expected = first;
+  const int passes = c.passes != 0 ? c.passes : 5;
+  for (int p = 1; p < passes; ++p) expected.insert(expected.end(), again.begin(), again.end());
+
+  std::vector<Pose> walked;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    Tick();
+    const SpriteObject& o = Obj(id);
+    walked.push_back({o.PixelLeft(), o.PixelTop(), o.angle});
+    if (o.advanceState == kAdvanceIdle) break;
+  }
+  EXPECT_EQ(walked, expected);
+  if (c.passes != 0) {
+    EXPECT_EQ(log.raised.size(), 1u);
+    EXPECT_TRUE(Obj(id).pathPoints.empty());
+  } else {
+    EXPECT_TRUE(log.raised.empty());
+    EXPECT_EQ(Obj(id).advanceState, kAdvanceRunning);
+    EXPECT_EQ(Obj(id).pathLoops, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, PathAdvance,
+                         ::testing::Values(PathCase{"Once", 1, 1}, PathCase{"Thrice", 3, 3},
+                                           PathCase{"Endless", 0, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class PathOnTheCentre : public ManualTick {};
+
+// A point on the centre itself has no direction: it is passed at once and heads up (0).
+TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsUp) {
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 50, 50, 10, 10);
+  Obj(id).angle = 90;
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  const std::int32_t path[] = {0, 0, 0};
+  r.path = path;
+  w.box->AutoAdvance(id, r);
+  Tick();
+  EXPECT_EQ(Obj(id).left, 50.0);
+  EXPECT_EQ(Obj(id).top, 50.0);
+  EXPECT_EQ(Obj(id).angle, 0);
+  EXPECT_EQ(log.raised.size(), 1u);  // the only pass is over
+}
+
+class PathRotation : public ManualTick {
+ protected:
+  static std::vector<sprite::CartoonObjectData> Templates() {
+    sprite::CartoonObjectData d;
+    d.picture = SolidPng(10, 4, 0xFF336699u);  // wide: a quarter turn shows
+    d.RotateFollow = true;
+    return {d};
+  }
+  PathRotation() : ManualTick(Templates()) {}
+};
+
+TEST_F(PathRotation, TheTurnedPictureIsCentredOnThePathAndTheOldOneReleased) {
+  const ObjectId id = w.box->CreateObject(w.Template(0), 50, 50, true, {});
+  ASSERT_EQ(Obj(id).displayPicture, Obj(id).sourcePicture);
+  CartoonBox::AdvanceRequest r = Step(10, 0);
+  const std::int32_t path[] = {0, 30, 0};  // from the centre (55, 52) to (85, 52)
+  r.path = path;
+  w.box->AutoAdvance(id, r);
+  Tick();
+
+  const SpriteObject& o = Obj(id);
+  EXPECT_EQ(o.angle, 90);
+  ASSERT_NE(o.displayPicture, nullptr);
+  const int tw = o.displayPicture->width(), th = o.displayPicture->height();
+  EXPECT_LT(tw, th);
+  EXPECT_EQ(o.PixelLeft(), 65 - tw / 2);
+  EXPECT_EQ(o.PixelTop(), 52 - th / 2);
+  EXPECT_EQ(w.box->pool().RefCount(o.sourcePicture), 1);
+  EXPECT_EQ(w.box->pool().entryCount(), 2u);
+  const sprite::SpritePicture* turned = o.displayPicture;
+  Tick();  // same heading: no rebuild
+  EXPECT_EQ(o.displayPicture, turned);
+  EXPECT_EQ(w.box->pool().entryCount(), 2u);
+  EXPECT_EQ(o.PixelLeft(), 75 - tw / 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speeds on the 64 Hz beat
+
+struct SpeedCase {
+  std::int32_t interval;
+  int stepsPerSecond;
+};
+
+class BeatSpeeds : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(BeatSpeeds, IntervalsUpToABeatStepEveryBeatLongerOnesEverySecond) {
+  BoxWindow w;
+  ASSERT_EQ(w.runtime.Now(), w.runtime.beatOrigin());
+  const ObjectId id = Blank(w, 100, 140, 4, 4);
+  w.box->AutoAdvance(id, Step(1, GetParam().interval));
+  // 64 beats: the first at 15 ms, the 64th at 1000 ms.
+  w.runtime.Delay(1010);
+  EXPECT_EQ(140 - w.box->FindObject(id)->PixelTop(), GetParam().stepsPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, BeatSpeeds,
+                         ::testing::Values(SpeedCase{1, 64}, SpeedCase{10, 64}, SpeedCase{15, 64},
+                                           SpeedCase{20, 32}),
+                         [](const auto& p) {
+                           return "Interval" + std::to_string(p.param.interval);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Repaint throttle
+
+class RepaintThrottle : public ManualTick {};
+
+TEST_F(RepaintThrottle, ForcesARepaintOnlyAfterMoreThan100Ms) {
+  struct Case {
+    std::uint32_t tick;
+    bool forced;
+    std::uint32_t lastUpdate;  // LastUpdateTick afterwards
+  };
+  for (const Case& c : {Case{50, false, 0}, Case{100, false, 0}, Case{101, true, 101},
+                        Case{201, false, 101}, Case{202, true, 202}}) {
+    w.runtime.Delay(static_cast<std::int32_t>(c.tick - w.runtime.Now()));
+    ASSERT_EQ(w.runtime.Now(), c.tick);
+    ASSERT_TRUE(w.window->invalidAreas().empty());
+    w.box->InvalidateClient({0, 0, 10, 10});
+    const std::size_t before = w.backend.presents().size();
+    Tick();
+    EXPECT_EQ(w.backend.presents().size() - before, c.forced ? 1u : 0u) << "tick " << c.tick;
+    EXPECT_EQ(w.window->invalidAreas().empty(), c.forced) << "tick " << c.tick;
+    EXPECT_EQ(animbox::LastUpdateTick(), c.lastUpdate) << "tick " << c.tick;
+  }
+}
+
+}  // namespace

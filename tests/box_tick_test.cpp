@@ -245,6 +245,21 @@ TEST(Expiry, AnInvisibleObjectNeitherMovesNorAnimatesButExpires) {
   EXPECT_LE(log.raised[0].tick, 216u);
 }
 
+// The tick count wraps after 49.7 days: an object living across the wrap still lives its time.
+TEST(Expiry, AnObjectLivingAcrossTheClockWrapExpiresOnTime) {
+  sprite::CartoonObjectData d;
+  d.picture = SolidPng(4, 4, 0xFF112233u);
+  d.ExistTime = 500;
+  rt::HeadlessBackend::Options clock;
+  clock.startTick = 0xFFFFFF00u;
+  BoxWindow w({d}, {}, nullptr, clock);
+  const ObjectId id = w.box->CreateObject(w.Template(0), 30, 40, true, {});
+  w.runtime.Delay(400);
+  EXPECT_NE(w.box->FindObject(id), nullptr);
+  w.runtime.Delay(120);
+  EXPECT_EQ(w.box->FindObject(id), nullptr);
+}
+
 class ExpiryTogether : public ManualTick {
  protected:
   static std::vector<sprite::CartoonObjectData> Templates() {

@@ -23,6 +23,7 @@ struct Log {
   std::vector<std::uint32_t> timerTicks;  // Now() at each OnTimer
   std::vector<rt::PropertyValue> ownWrites;
   int writesOffMainThread = 0;
+  std::vector<std::uint32_t> painted;  // the control id of each Paint call
   std::function<void(rt::Control&, const rt::MouseEvent&)> onMouse;  // optional hook
   std::function<void(rt::Control&)> onTimer;                         // optional hook
 };
@@ -32,6 +33,7 @@ struct Options {
   std::uint32_t timerPeriod = 0;  // 0: no timer
   bool takesMouse = true;
   bool doubleClicks = false;
+  bool opaque = false;  // claims to paint its whole rectangle
 };
 
 class Probe final : public rt::Control {
@@ -43,11 +45,13 @@ class Probe final : public rt::Control {
   }
 
   void Paint(const rt::PaintContext& ctx) override {
+    log_->painted.push_back(unit().control);
     rt::Rect c = ctx.LocalClip();
     for (int y = c.top; y < c.bottom; ++y) {
       for (int x = c.left; x < c.right; ++x) *ctx.At(x, y) = options_.color;
     }
   }
+  bool Opaque() const override { return options_.opaque; }
   bool TakesMouse(rt::Point) const override { return options_.takesMouse; }
   bool WantsDoubleClicks() const override { return options_.doubleClicks; }
   void OnMouse(const rt::MouseEvent& e) override {

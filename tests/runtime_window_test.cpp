@@ -413,4 +413,33 @@ TEST(Painting, BackgroundColourAndStacking) {
   EXPECT_EQ(fb[63], 0x00000080u);       // background
 }
 
+// Beneath an opaque control that covers an area nothing is painted, not even the background;
+// where it covers only part of an area, everything is painted as usual.
+TEST(Painting, NothingBeneathAnOpaqueControlIsPainted) {
+  Rig rig([](std::uint32_t id) {
+    probe::Options o;
+    o.color = 0x00100000u * id;
+    o.opaque = id == 3;
+    return o;
+  });
+  rt::WindowDescription d = probe::SmallWindow(
+      {probe::ProbeAt(2, {0, 0, 16, 8}), probe::ProbeAt(3, {0, 0, 8, 8}),
+       probe::ProbeAt(4, {2, 2, 4, 4})});
+  rt::Window* w = rig.runtime.LoadWindow(d);
+  ASSERT_NE(w, nullptr);
+  rig.runtime.Delay(1);
+  rig.log->painted.clear();
+  w->Invalidate({1, 1, 7, 7});  // inside 3
+  w->UpdateNow();
+  EXPECT_EQ(rig.log->painted, (std::vector<std::uint32_t>{3, 4}));
+  rig.log->painted.clear();
+  w->Invalidate({6, 0, 10, 8});  // 3 covers part of it only
+  w->UpdateNow();
+  EXPECT_EQ(rig.log->painted, (std::vector<std::uint32_t>{2, 3}));
+  const auto& fb = rig.main().framebuffer;
+  EXPECT_EQ(fb[1 * 64 + 1], 0x00300000u);
+  EXPECT_EQ(fb[2 * 64 + 2], 0x00400000u);
+  EXPECT_EQ(fb[0 * 64 + 9], 0x00200000u);
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ void CartoonBox::OnTimer(int timerId) {
   while (i < objects_.size()) {
     now = runtime().Now();
     SpriteObject& o = *objects_[i];
-    if (o.expiryTick != 0 && now >= o.expiryTick) {
+    if (o.expiryTick != 0 && Elapsed(now, o.expiryTick) >= 0) {
       if (DestroyById(o.id) == kBoxDestroyed) return;
       continue;
     }

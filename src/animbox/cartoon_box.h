@@ -18,6 +18,7 @@
 //   box_moves.cpp            SetPosition and MoveObject with their edge and collision tests
 //   box_mouse.cpp            ObjectAt, the mouse handlers and the hover watch
 //   box_background.cpp       the background layer and the composition of a repaint
+//   smooth_stretch.cpp       the smoothing filter that stretches the background picture
 //   box_properties.cpp       the own properties and their stored form
 //
 // Threads: everything here runs on the main thread. Workers reach the box only through the
@@ -238,8 +239,9 @@ class CartoonBox : public rt::Control {
   rt::Bytes AllData() const override;
   std::optional<rt::PropertyValue> GetOwnProperty(int ownIndex) const override;
   void OnCommonPropertyChanged(int index) override;
-  // Paints the border and composes the clip's part of the client area.
+  // Paints the border and composes the clip's part of the client area: every pixel.
   void Paint(const rt::PaintContext& ctx) override;
+  bool Opaque() const override { return true; }
   // The box is being destroyed: the timer stops, objects go without events or sounds.
   void OnDestroy() override;
 

@@ -25,6 +25,7 @@ void Control::SetOwnProperty(int, const PropertyValue&) {}
 Bytes Control::AllData() const { return {}; }
 std::optional<PropertyValue> Control::GetOwnProperty(int) const { return std::nullopt; }
 void Control::Paint(const PaintContext&) {}
+bool Control::Opaque() const { return false; }
 bool Control::TakesMouse(Point) const { return true; }
 bool Control::WantsDoubleClicks() const { return false; }
 void Control::OnMouse(const MouseEvent&) {}

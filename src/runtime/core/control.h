@@ -129,6 +129,9 @@ class Control {
   // Draws the control's part of ctx.clip. The pixels below it (window background and lower
   // controls) are already painted, so a transparent control draws only its own marks.
   virtual void Paint(const PaintContext& ctx);
+  // True when Paint draws every pixel of the control's rectangle: the window then paints
+  // nothing beneath it (neither its background nor lower controls) where it covers an area.
+  virtual bool Opaque() const;
   // Whether mouse input at a control point is for this control; false lets it fall through to
   // the control below. The default takes every point of a visible, enabled control.
   virtual bool TakesMouse(Point local) const;

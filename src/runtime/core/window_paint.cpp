@@ -1,5 +1,6 @@
 // The window's invalid areas, its composition into the framebuffer and its presenting.
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/core/runtime.h"
 #include "runtime/core/window.h"
@@ -42,13 +43,28 @@ void Window::Invalidate(const Rect& area) {
 
 void Window::PaintArea(const Rect& area) {
   const int stride = clientSize_.width;
-  for (int y = area.top; y < area.bottom; ++y) {
-    std::uint32_t* row = framebuffer_.data() + static_cast<std::ptrdiff_t>(y) * stride;
-    std::fill(row + area.left, row + area.right, background_);
-  }
   // A painter may invalidate, but must not destroy: iterate over a snapshot of live tokens.
   std::vector<Control*> order = ControlsBottomUp();
-  for (Control* c : order) {
+  // Painting starts at the topmost opaque control that covers the whole area: nothing beneath
+  // it would show.
+  auto first = order.begin();
+  bool covered = false;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const Control* c = *it;
+    if (c->alive() && c->visible() && c->Opaque() && c->bounds().Intersect(area) == area) {
+      first = std::prev(it.base());
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      std::uint32_t* row = framebuffer_.data() + static_cast<std::ptrdiff_t>(y) * stride;
+      std::fill(row + area.left, row + area.right, background_);
+    }
+  }
+  for (auto it = first; it != order.end(); ++it) {
+    Control* c = *it;
     if (!c->alive() || !c->visible()) continue;
     Rect clip = area.Intersect(c->bounds());
     if (clip.empty()) continue;

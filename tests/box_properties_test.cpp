@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animbox/box_properties.h"
+#include "support/stored_form_builder.h"
 
 namespace {
 
@@ -18,19 +19,7 @@ using V = rt::PropertyValue;
 namespace ab = animbox;
 
 // Builds stored forms field by field, so a test says exactly what the stream holds.
-struct Stream {
-  rt::Bytes bytes;
-  Stream& I32(std::int64_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Stream& Block(const rt::Bytes& b) {
-    I32(static_cast<std::int64_t>(b.size()));
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    return *this;
-  }
-};
+using Stream = testing_support::StoredForm;
 
 std::int32_t IntOf(const BoxProperties& p, int index) {
   const auto v = ab::GetBoxProperty(p, index);
@@ -348,7 +337,7 @@ TEST(BoxStoredForm, BlockLengthsAndValuesOutOfRange) {
   }
   {
     Stream s = head();
-    s.Block({}).Block(rt::Bytes{1}).I32(77);  // trailing bytes are not part of the form
+    s.Block(rt::Bytes{}).Block(rt::Bytes{1}).I32(77);  // trailing bytes are not part of the form
     const auto p = ab::ReadBoxProperties(s.bytes);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pic, rt::Bytes{1});
@@ -357,7 +346,7 @@ TEST(BoxStoredForm, BlockLengthsAndValuesOutOfRange) {
     // Values no write would leave come in clamped, so the box holds only values in range.
     Stream s;
     s.I32(2).I32(9).I32(0).I32(-4).I32(INT32_MAX).I32(16).I32(40000).I32(0).I32(99).I32(0)
-        .I32(0).I32(0).Block({}).Block({});
+        .I32(0).I32(0).Block(rt::Bytes{}).Block(rt::Bytes{});
     const auto p = ab::ReadBoxProperties(s.bytes);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->border, 5);

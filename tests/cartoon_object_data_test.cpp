@@ -9,6 +9,7 @@
 
 #include "runtime/text/font_record.h"
 #include "sprite/cartoon_object_data.h"
+#include "support/stored_form_builder.h"
 
 namespace {
 
@@ -16,18 +17,7 @@ using sprite::CartoonObjectData;
 using V = rt::PropertyValue;
 
 // Builds stored forms field by field, so a test says exactly what the stream holds.
-struct Stream {
-  rt::Bytes bytes;
-  Stream& I32(std::int64_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Stream& Block(std::string_view s) {
-    I32(static_cast<std::int64_t>(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
-    return *this;
-  }
+struct Stream : testing_support::StoredFormWriter<Stream> {
   // The sixteen values every version carries, 101..116, so each lands in a field of its own.
   Stream& CommonValues() {
     for (int i = 0; i < 16; ++i) I32(101 + i);
@@ -134,7 +124,8 @@ TEST(CartoonObjectStoredForm, RefusedStreams) {
   // Where the six blocks begin: after version, 16 values, type and TurnType.
   constexpr std::size_t kBlocksAt = 19 * 4;
   auto withBlockLength = [&](std::int64_t length) {
-    Stream s{{good.begin(), good.begin() + kBlocksAt}};
+    Stream s;
+    s.bytes.assign(good.begin(), good.begin() + kBlocksAt);
     s.I32(length).Block("font");
     return s.bytes;
   };

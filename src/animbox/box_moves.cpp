@@ -11,10 +11,6 @@ namespace animbox {
 
 namespace {
 
-bool HasPicture(const sprite::SpritePicture* picture) {
-  return picture != nullptr && !picture->empty();
-}
-
 // The first object of the scan that the mover may collide with and overlaps at its new place,
 // or null. The list is walked from the top; objects below the mover's layer end the walk.
 const SpriteObject* FirstOverlap(const CartoonBox& box, const SpriteObject& mover) {

@@ -25,10 +25,6 @@ constexpr std::int32_t kPathPointBytes = 8;
 // thread may read it; only the main thread writes.
 std::atomic<std::uint32_t> lastUpdateTick{0};
 
-bool HasPicture(const sprite::SpritePicture* picture) {
-  return picture != nullptr && !picture->empty();
-}
-
 // Elapsed ms from `since` to `now`, as a signed difference (wraps with the tick count).
 std::int32_t Elapsed(std::uint32_t now, std::uint32_t since) {
   return static_cast<std::int32_t>(now - since);

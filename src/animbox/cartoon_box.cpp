@@ -18,10 +18,6 @@ constexpr std::int32_t kNoKeyArg = -1;
 constexpr std::int32_t kAutoKeyArg = -2;
 constexpr std::int32_t kDefaultFrameDelayMs = 10;
 
-bool HasPicture(const sprite::SpritePicture* picture) {
-  return picture != nullptr && !picture->empty();
-}
-
 // edge + size / 2 (halves toward zero), held inside the i32 range for far-away objects.
 std::int32_t CentreCoordinate(std::int32_t edge, std::int32_t size) {
   const std::int64_t c = static_cast<std::int64_t>(edge) + size / 2;

@@ -23,6 +23,11 @@ constexpr std::int32_t TruncateToPixel(double v) {
   return static_cast<std::int32_t>(v);
 }
 
+// Whether a (pooled) picture pointer names a picture with something to show.
+inline bool HasPicture(const sprite::SpritePicture* picture) {
+  return picture != nullptr && !picture->empty();
+}
+
 // The state of an object's automatic advance.
 enum AdvanceState : std::int32_t {
   kAdvanceIdle = 0,

@@ -24,8 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +38,10 @@
 #include "runtime/image/picture_decoder.h"
 #include "sprite/cartoon_object.h"
 #include "sprite/cartoon_object_data.h"
+#include "flight_frames.h"
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
-
-#ifndef BIRDSHOOT_FRAME_DIR
-#define BIRDSHOOT_FRAME_DIR "."
-#endif
 
 namespace {
 
@@ -64,37 +59,6 @@ constexpr std::uint32_t kShotTemplateId = 0x1601001a;
 constexpr rt::UnitRef kBox{kWindowId, kBoxId};
 constexpr rt::UnitRef kLiveTemplate{kWindowId, kLiveTemplateId};
 constexpr rt::UnitRef kShotTemplate{kWindowId, kShotTemplateId};
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The game's frames when all eight exist, else generated 110 x 90 RGBA frames, each different.
-const std::vector<std::vector<std::uint8_t>>& FlightFrames() {
-  static const std::vector<std::vector<std::uint8_t>> frames = [] {
-    std::vector<std::vector<std::uint8_t>> f;
-    bool real = true;
-    for (int n = 1; n <= kFrames; ++n) {
-      f.push_back(ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(n) + ".png"));
-      if (f.back().empty()) real = false;
-    }
-    if (!real) {
-      f.clear();
-      for (int n = 0; n < kFrames; ++n) {
-        std::vector<std::uint32_t> argb = fixtures::GradientArgb(110, 90);
-        for (std::uint32_t& p : argb) p ^= static_cast<std::uint32_t>(n) * 0x00050A0Fu;
-        f.push_back(fixtures::EncodePngRgba(110, 90, argb));
-      }
-    }
-    std::printf("frames: %s\n",
-                real ? "the game's n1.png .. n8.png from " BIRDSHOOT_FRAME_DIR
-                     : "eight generated 110 x 90 RGBA PNGs (no n1.png .. n8.png found)");
-    return f;
-  }();
-  return frames;
-}
 
 // A shot bird's size and shape: an opaque body with a soft edge in a transparent frame.
 std::vector<std::uint8_t> ShotBirdPng() {
@@ -224,7 +188,7 @@ class Scene {
   animbox::ObjectId NewBird(int b) {
     const animbox::ObjectId id =
         animbox::CreateObject(runtime_, kBox, kLiveTemplate, StartX(b), StartY(b));
-    for (const auto& file : FlightFrames()) animbox::AddObjectPicture(runtime_, kBox, id, file);
+    for (const auto& file : benchframes::FlightFrames().files) animbox::AddObjectPicture(runtime_, kBox, id, file);
     animbox::PlayAnimation(runtime_, kBox, id, 0, false, 50);
     Fly(id, b);
     return id;

@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,13 +24,9 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/window.h"
 #include "runtime/headless/headless_backend.h"
+#include "flight_frames.h"
 #include "sprite/sprite_picture.h"
-#include "support/patterns.h"
-#include "support/png_fixtures.h"
 
-#ifndef BIRDSHOOT_FRAME_DIR
-#define BIRDSHOOT_FRAME_DIR "."
-#endif
 
 namespace {
 
@@ -41,43 +35,6 @@ constexpr int kFrames = 8;
 constexpr int kCallsPerGame = kBirds * kFrames;
 constexpr std::uint32_t kWindowId = 0x52010001;
 constexpr std::uint32_t kBoxId = 0x16010002;
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Frames {
-  std::vector<std::vector<std::uint8_t>> files;  // PNG bytes, n1 .. n8
-  bool real = false;
-};
-
-// The game's frames when all eight exist, else generated 110 x 90 RGBA frames, each different.
-const Frames& FlightFrames() {
-  static const Frames frames = [] {
-    Frames f;
-    f.real = true;
-    for (int n = 1; n <= kFrames; ++n) {
-      f.files.push_back(
-          ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(n) + ".png"));
-      if (f.files.back().empty()) f.real = false;
-    }
-    if (!f.real) {
-      f.files.clear();
-      for (int n = 0; n < kFrames; ++n) {
-        std::vector<std::uint32_t> argb = fixtures::GradientArgb(110, 90);
-        for (std::uint32_t& p : argb) p ^= static_cast<std::uint32_t>(n) * 0x00050A0Fu;
-        f.files.push_back(fixtures::EncodePngRgba(110, 90, argb));
-      }
-    }
-    std::printf("frames: %s\n",
-                f.real ? "the game's n1.png .. n8.png from " BIRDSHOOT_FRAME_DIR
-                       : "eight generated 110 x 90 RGBA PNGs (no n1.png .. n8.png found)");
-    return f;
-  }();
-  return frames;
-}
 
 // A headless runtime with one box the size of the game's field.
 struct Field {
@@ -146,7 +103,7 @@ void Report(benchmark::State& state, const PoolFigures& f, const char* what) {
 }
 
 void BM_AddObjectPicture(benchmark::State& state) {
-  const Frames& frames = FlightFrames();
+  const benchframes::FlightFrameFiles& frames = benchframes::FlightFrames();
   Field field;
   if (field.box == nullptr) {
     state.SkipWithError("the box could not be created");
@@ -168,7 +125,7 @@ void BM_AddObjectPicture(benchmark::State& state) {
 BENCHMARK(BM_AddObjectPicture)->Unit(benchmark::kMillisecond);
 
 void BM_AddDecodedPicture(benchmark::State& state) {
-  const Frames& frames = FlightFrames();
+  const benchframes::FlightFrameFiles& frames = benchframes::FlightFrames();
   std::vector<sprite::SpritePicture> decoded(kFrames);
   for (int n = 0; n < kFrames; ++n)
     decoded[n].LoadFromBytes(frames.files[n], sprite::kNoColorKey, false);
@@ -200,7 +157,7 @@ void BM_AddDecodedPicture(benchmark::State& state) {
 BENCHMARK(BM_AddDecodedPicture)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeFlightFrame(benchmark::State& state) {
-  const Frames& frames = FlightFrames();
+  const benchframes::FlightFrameFiles& frames = benchframes::FlightFrames();
   std::size_t n = 0;
   for (auto _ : state) {
     sprite::SpritePicture picture;

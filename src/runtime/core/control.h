@@ -96,6 +96,7 @@ class Control {
   bool visible() const { return visible_; }
   bool enabled() const { return enabled_; }
   bool designMode() const { return designMode_; }
+  bool tabStop() const { return tabStop_; }
   const std::string& tag() const { return tag_; }
   const PropertyValue& mousePointer() const { return mousePointer_; }
   // False once the control has been destroyed (its memory may still be valid for a while).
@@ -175,6 +176,7 @@ class Control {
   bool visible_ = true;
   bool enabled_ = true;
   bool designMode_ = false;
+  bool tabStop_ = false;
   std::string tag_;
   PropertyValue mousePointer_;
   CursorShape cursor_;

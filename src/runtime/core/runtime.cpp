@@ -63,6 +63,8 @@ Window* Runtime::LoadWindow(const WindowDescription& d) {
     c->visible_ = cd.visible;
     c->enabled_ = !cd.disabled;
     c->tag_ = cd.tag;
+    c->tabStop_ = cd.tabStop;
+    if (cd.tabStop && w->focus_ == nullptr) w->focus_ = c.get();
     c->mousePointer_ = cd.mousePointer;
     c->cursor_ = CursorFromPointerValue(cd.mousePointer);
     w->AddControl(std::move(c));

@@ -95,7 +95,8 @@ class Runtime final : private WorkerActivity {
   // --- The loop ------------------------------------------------------------------------------
   // Runs the loop until the last window is gone.
   void Run();
-  // Main thread: returns after ms milliseconds, the loop running meanwhile. Worker: a wait of
+  // Main thread: returns after ms milliseconds, the loop running meanwhile, or sooner once the
+  // last window is gone (nothing is left to dispatch then). Worker: a wait of
   // ms that a StopThread ends at once. Other threads: a plain sleep. ms <= 0 returns at once
   // (the main thread still runs one round of the loop).
   void Delay(std::int32_t ms);

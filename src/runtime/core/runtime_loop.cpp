@@ -94,9 +94,11 @@ void Runtime::Dispatch(const InputEvent& event) {
 void Runtime::Delay(std::int32_t ms) {
   if (IsMainThread()) {
     std::uint32_t deadline = Now() + static_cast<std::uint32_t>(std::max(ms, 0));
+    // Once the last window is gone nothing is left to dispatch: the wait ends early, so a
+    // program closed during a pause ends at once.
     do {
       Pump(deadline);
-    } while (!TickReached(Now(), deadline));
+    } while (!TickReached(Now(), deadline) && !windows_.empty());
     return;
   }
   std::unique_lock lock(mutex_);

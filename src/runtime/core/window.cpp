@@ -50,6 +50,7 @@ Control* Window::ControlAt(Point p) const {
 }
 
 void Window::AddControl(std::unique_ptr<Control> control) {
+  creationOrder_.push_back(control.get());
   controls_.push_back(std::move(control));
   if (controls_.back()->visible()) Invalidate(controls_.back()->bounds());
 }
@@ -92,6 +93,7 @@ void Window::ForgetControl(Control* control) {
   if (capture_ == control) capture_ = nullptr;
   if (focus_ == control) focus_ = nullptr;
   if (hover_ == control) hover_ = nullptr;
+  std::erase(creationOrder_, control);
 }
 
 void Window::SetControlTimer(Control* control, int id, std::uint32_t period) {

@@ -6,7 +6,8 @@
 // overlaps it paint from the bottom up, and presents only the areas painted. Mouse input goes
 // to the capturing control, else to the topmost visible, enabled control that takes the point;
 // the pointer shows the MousePointer of the control under it. Keys go to the focus control;
-// Esc closes the window when its description says so.
+// Tab and Shift+Tab move the focus among the tab stops; Esc closes the window when its
+// description says so.
 //
 // Load a window with Runtime::LoadWindow from a WindowDescription. Main thread only.
 #pragma once
@@ -39,6 +40,9 @@ struct ControlDescription {
   Rect bounds = {};
   bool visible = true;
   bool disabled = false;
+  // Whether Tab stops at it: the first tab stop in creation order has the focus when the
+  // window opens, and Tab (Shift+Tab) moves it to the next (previous) visible, enabled one.
+  bool tabStop = false;
   std::string tag = {};
   PropertyValue mousePointer = {};  // see cursors.h
   Bytes storedData = {};            // the type's own stored form
@@ -76,6 +80,8 @@ class Window {
   Size clientSize() const { return clientSize_; }
   bool closing() const { return closing_; }
 
+  // The control that has the keyboard focus, or null.
+  Control* focus() const { return focus_ != nullptr && focus_->alive() ? focus_ : nullptr; }
   // The control with that id, or null (also for one being destroyed).
   Control* FindControl(std::uint32_t controlId) const;
   // Controls from the bottom of the z-order to the top.
@@ -120,6 +126,7 @@ class Window {
   void AddControl(std::unique_ptr<Control> control);
   void ApplyStacking(const std::vector<std::uint32_t>& topDown);
   void DestroyControl(Control* control);
+  void MoveFocus(bool backwards);
   void ForgetControl(Control* control);  // from ~Control / OnDestroy: timers, capture, focus
   void Paint();
   void PaintArea(const Rect& area);
@@ -144,6 +151,7 @@ class Window {
   bool destroyingRaised_ = false;
   std::uint32_t background_ = kButtonFaceColor;
   std::vector<std::unique_ptr<Control>> controls_;  // bottom first
+  std::vector<Control*> creationOrder_;             // the same controls, in creation order
   std::vector<std::uint32_t> framebuffer_;
   std::vector<Rect> invalid_;
   std::vector<TimerEntry> timers_;

@@ -1,5 +1,7 @@
 // The window's input: mouse dispatch (capture, double clicks, leaving), cursor, keys, closing.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/core/runtime.h"
 #include "runtime/core/window.h"
@@ -25,6 +27,10 @@ void Window::HandleInput(const InputEvent& event) {
         Close();
         break;
       }
+      if (down && event.key == Key::Tab && (event.modifiers & (kModCtrl | kModAlt)) == 0) {
+        MoveFocus((event.modifiers & kModShift) != 0);
+        break;
+      }
       if (focus_ != nullptr && focus_->alive()) {
         focus_->OnKey({down, event.key, event.code, event.modifiers, event.tick});
       }
@@ -40,6 +46,20 @@ void Window::HandleInput(const InputEvent& event) {
     case InputKind::FocusLost:
       break;
   }
+}
+
+void Window::MoveFocus(bool backwards) {
+  // Tab order is creation order here: every control of a form has tab order 0.
+  std::vector<Control*> stops;
+  for (Control* c : creationOrder_) {
+    if (c->alive() && c->tabStop() && c->visible() && c->enabled()) stops.push_back(c);
+  }
+  if (stops.empty()) return;
+  auto at = std::find(stops.begin(), stops.end(), focus_);
+  std::ptrdiff_t i = at == stops.end() ? (backwards ? 0 : -1) : at - stops.begin();
+  const auto n = static_cast<std::ptrdiff_t>(stops.size());
+  i = ((backwards ? i - 1 : i + 1) % n + n) % n;
+  focus_ = stops[static_cast<std::size_t>(i)];
 }
 
 void Window::DeliverMouse(Control* target, MouseKind kind, const InputEvent& event) {

@@ -95,6 +95,20 @@ TEST(NestedLoops, DelayKeepsDispatchingTimersInputAndNestedDelays) {
   EXPECT_EQ(runtime.Now(), 6000u);
 }
 
+TEST(NestedLoops, DelayEndsOnceTheLastWindowIsGone) {
+  // A pause in a handler must not keep a closed program alive for the rest of its length.
+  rt::HeadlessBackend backend;
+  rt::Runtime runtime(backend);
+  auto log = std::make_shared<probe::Log>();
+  probe::RegisterProbe(runtime, log);
+  ASSERT_NE(runtime.LoadWindow(probe::SmallWindow({probe::ProbeAt(2, {0, 0, 5, 5})})), nullptr);
+  backend.ScheduleClose(100);
+  const std::uint32_t start = runtime.Now();
+  runtime.Delay(5000);
+  EXPECT_TRUE(runtime.windows().empty());
+  EXPECT_LT(runtime.Now() - start, 200u);
+}
+
 TEST(PostedTasks, RunOnTheMainThreadInOrder) {
   rt::HeadlessBackend backend;
   rt::Runtime runtime(backend);

@@ -324,6 +324,36 @@ TEST(Keyboard, KeysGoToTheFocusControlAndEscClosesWhenAsked) {
   }
 }
 
+TEST(Keyboard, TabMovesTheFocusAmongVisibleEnabledTabStopsInCreationOrder) {
+  Rig rig;
+  std::vector<rt::ControlDescription> controls;
+  for (std::uint32_t id : {2u, 3u, 4u, 5u, 6u}) controls.push_back(probe::ProbeAt(id, {0, 0, 4, 4}));
+  controls[0].tabStop = true;  // 2: the first tab stop has the focus at once
+  controls[2].tabStop = true;  // 4
+  controls[3].tabStop = true;  // 5: hidden, skipped
+  controls[3].visible = false;
+  controls[4].tabStop = true;  // 6: disabled, skipped
+  controls[4].disabled = true;
+  rt::Window* w = rig.runtime.LoadWindow(probe::SmallWindow(controls));
+  ASSERT_NE(w, nullptr);
+  auto focusId = [&] { return w->focus() != nullptr ? w->focus()->unit().control : 0u; };
+  EXPECT_EQ(focusId(), 2u);
+  struct Step {
+    std::uint32_t modifiers;
+    std::uint32_t expected;
+  };
+  const Step steps[] = {{0, 4}, {0, 2}, {rt::kModShift, 4}, {rt::kModShift, 2}};
+  std::uint32_t tick = 10;
+  for (const Step& s : steps) {
+    rig.backend.ScheduleKey(tick, rt::Key::Tab, s.modifiers);
+    rig.runtime.Delay(10);
+    tick += 10;
+    EXPECT_EQ(focusId(), s.expected) << "after tick " << tick;
+  }
+  // Tab itself never reaches a control.
+  for (const std::string& line : rig.log->lines) EXPECT_EQ(line.find("key"), std::string::npos) << line;
+}
+
 TEST(Cursor, PointerShowsTheMousePointerOfTheControlUnderIt) {
   Rig rig(LayeredOptions);
   rt::WindowDescription d = LayeredWindow();

@@ -27,9 +27,9 @@ void Window::HandleInput(const InputEvent& event) {
         Close();
         break;
       }
-      if (down && event.key == Key::Tab && (event.modifiers & (kModCtrl | kModAlt)) == 0) {
-        MoveFocus((event.modifiers & kModShift) != 0);
-        break;
+      if (event.key == Key::Tab && (event.modifiers & (kModCtrl | kModAlt)) == 0) {
+        if (down) MoveFocus((event.modifiers & kModShift) != 0);
+        break;  // the release of Tab is the window's too
       }
       if (focus_ != nullptr && focus_->alive()) {
         focus_->OnKey({down, event.key, event.code, event.modifiers, event.tick});

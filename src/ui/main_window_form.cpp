@@ -108,7 +108,7 @@ rt::WindowDescription MainWindowForm(const FormHandlers& handlers,
   w.outerSize = {settings.width, settings.height};
   if (settings.startPosition == 0) w.outerPosition = rt::Point{settings.left, settings.top};
   if (settings.hasIcon) w.icon = Copy(media::WindowIcon());
-  if (settings.hasMusic) w.music = Copy(media::BackgroundMusic());
+  if (settings.hasMusic) w.music = media::BackgroundMusic();  // embedded: lives for ever
   w.musicPlayCount = settings.musicPlayCount;
   w.escCloses = settings.escCloses;
   if (settings.backgroundColor != 0xFF000000u) {

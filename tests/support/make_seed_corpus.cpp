@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed corpora: small valid files of every format and variant the readers
 // know, made by the test fixtures.
 //   make_seed_corpus DIR   ->  DIR/load_from_bytes/*, DIR/icon_reader/*, DIR/wav_reader/*,
-//                              DIR/cartoon_object_data/*, DIR/box_properties/*
+//                              DIR/cartoon_object_data/*, DIR/box_properties/*,
+//                              DIR/ui_stored_forms/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "support/png_fixtures.h"
 #include "support/wav_fixtures.h"
 #include "sprite/cartoon_object_data.h"
+#include "ui/pic_btn_data.h"
+#include "ui/trans_label_data.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -225,6 +228,59 @@ void WriteBoxPropertiesSeeds(const fs::path& root) {
   Write(dir / "refused-v3.bin", v3);
 }
 
+// Picture button and transparent label stored forms (one fuzzer reads each input as both):
+// defaults, every field set, the game's button and label, values to clamp, refused versions
+// and forms cut short.
+void WriteUiStoredFormSeeds(const fs::path& root) {
+  const fs::path dir = root / "ui_stored_forms";
+  fs::create_directories(dir);
+  const Bytes png = fixtures::EncodePngRgba(3, 2, fixtures::GradientArgb(3, 2));
+  ui::PicBtnData button;
+  button.normalPicture = png;
+  button.hoverPicture = fixtures::EncodePngRgba(2, 2, fixtures::GradientArgb(2, 2));
+  Write(dir / "button-game.bin", ui::WritePicBtnData(button));
+  ui::PicBtnData full = button;
+  full.toggleMode = 1;
+  full.latched = 1;
+  full.pressedPicture = png;
+  full.disabledPicture = png;
+  full.transparentColor = 0x00FF00FF;
+  Write(dir / "button-full.bin", ui::WritePicBtnData(full));
+  Write(dir / "button-defaults.bin", ui::WritePicBtnData({}));
+  Bytes clamped = ui::WritePicBtnData({});
+  clamped[4] = 7;     // toggle mode 7
+  clamped[11] = 0x80;  // latched negative
+  Write(dir / "button-to-clamp.bin", clamped);
+  Bytes cutButton = ui::WritePicBtnData(full);
+  cutButton.resize(cutButton.size() / 2);
+  Write(dir / "button-cut.bin", cutButton);
+
+  ui::TransLabelData label;
+  label.caption = "共有：50 只，打中：0 只，跑了：0 只";
+  Bytes font(60, 0);
+  font[0] = 0xF4;  // height -12
+  font[1] = font[2] = font[3] = 0xFF;
+  label.font = font;
+  label.textColor = 0xFFFFFF;
+  label.horizontalAlign = 1;
+  label.verticalAlign = 1;
+  Write(dir / "label-game.bin", ui::WriteTransLabelData(label));
+  Write(dir / "label-defaults.bin", ui::WriteTransLabelData({}));
+  ui::TransLabelData odd = label;
+  odd.caption = std::string("a\0b", 3);
+  odd.textEffect = -5;
+  odd.horizontalAlign = 9;
+  odd.wordWrap = -1;
+  odd.verticalAlign = 3;
+  Write(dir / "label-to-clamp.bin", ui::WriteTransLabelData(odd));
+  Bytes cutLabel = ui::WriteTransLabelData(label);
+  cutLabel.resize(cutLabel.size() - 3);
+  Write(dir / "label-cut.bin", cutLabel);
+  Bytes newer = ui::WriteTransLabelData(label);
+  newer[0] = 2;
+  Write(dir / "refused-v2.bin", newer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +378,7 @@ int main(int argc, char** argv) {
   WriteCartoonObjectSeeds(root);
   WriteGifSeeds(root);
   WriteBoxPropertiesSeeds(root);
+  WriteUiStoredFormSeeds(root);
   std::printf("seed corpus written to %s\n", root.c_str());
   return 0;
 }

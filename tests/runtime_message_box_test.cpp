@@ -95,6 +95,32 @@ TEST(MessageBox, MainWindowInputBlockedWhileTimersAndPaintingGoOn) {
   EXPECT_EQ(backend.window(1)->framebuffer[0], 0x00FF0000u);
 }
 
+TEST(MessageBox, QuitRequestClosesTheBoxAndEveryWindowBeneathIt) {
+  // A termination request while a modal box is up must still end the program.
+  rt::HeadlessBackend backend;
+  rt::Runtime runtime(backend);
+  auto log = std::make_shared<probe::Log>();
+  probe::RegisterProbe(runtime, log);
+  rt::WindowDescription d = probe::SmallWindow({probe::ProbeAt(2, {0, 0, 64, 48})});
+  int destroying = 0;
+  std::uint32_t boxEnded = 0;
+  d.bindings.push_back({0, rt::kWindowCreatedEvent, [&](rt::EventRecord&) {
+                          runtime.ShowMessageBox("你好");
+                          boxEnded = runtime.Now();
+                        }});
+  d.bindings.push_back({0, rt::kWindowDestroyingEvent, [&](rt::EventRecord&) { ++destroying; }});
+  backend.ScriptBoxAnswer(Answer{Answer::Kind::Key, rt::Key::Return, {}, 10000});
+  rt::InputEvent quit;
+  quit.kind = rt::InputKind::QuitRequested;
+  quit.tick = 300;
+  backend.ScheduleInput(quit);
+  EXPECT_EQ(runtime.LoadWindow(d), nullptr) << "closed during its Created handler";
+  EXPECT_EQ(boxEnded, 300u);
+  EXPECT_EQ(destroying, 1);
+  EXPECT_TRUE(runtime.windows().empty());
+  runtime.Run();  // nothing left: returns at once
+}
+
 TEST(MessageBox, FromAWorkerItOpensOnTheMainThread) {
   rt::HeadlessBackend backend;
   rt::Runtime runtime(backend);

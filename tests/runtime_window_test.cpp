@@ -28,7 +28,8 @@ TEST(WindowLifeCycle, MusicFirstThenControlsThenShowThenCreatedOnce) {
   rt::WindowDescription d;  // the game's sizes
   d.windowId = kWindowId;
   d.title = "鸟";
-  d.music = rt::Bytes(100, 1);
+  const rt::Bytes music(100, 1);
+  d.music = music;
   d.musicPlayCount = 0;
   d.controls = {probe::ProbeAt(2, rt::Rect::FromSize(0, 0, 952, 600)),
                 probe::ProbeAt(3, rt::Rect::FromSize(10, 10, 20, 20))};
@@ -86,7 +87,8 @@ TEST(WindowLifeCycle, PlacementIconAndPlayCount) {
     e.width = e.height = 16;
     e.argb.assign(256, 0xFF0000FFu);
     d.icon = fixtures::EncodeIconFile(std::span(&e, 1), false);
-    d.music = rt::Bytes(10, 1);
+    const rt::Bytes music(10, 1);
+    d.music = music;
     d.musicPlayCount = 2;  // neither loop nor once: not played
     ASSERT_NE(runtime.LoadWindow(d), nullptr);
     EXPECT_EQ(backend.window(1)->spec.outerPosition, c.expected);

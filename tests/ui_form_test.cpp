@@ -144,7 +144,8 @@ TEST(Form, WindowSettings) {
   EXPECT_EQ(w.outerSize, (rt::Size{955, 626}));
   EXPECT_FALSE(w.outerPosition) << "centred, not at the stored 50, 50";
   EXPECT_EQ(w.icon, Copy(ui::media::WindowIcon()));
-  EXPECT_EQ(w.music, Copy(ui::media::BackgroundMusic()));
+  EXPECT_EQ(w.music.data(), ui::media::BackgroundMusic().data()) << "the embedded track, not a copy";
+  EXPECT_EQ(w.music.size(), ui::media::BackgroundMusic().size());
   EXPECT_EQ(w.musicPlayCount, 0);
   EXPECT_TRUE(w.escCloses);
   EXPECT_FALSE(w.backgroundColor) << "the button face";
@@ -264,13 +265,21 @@ TEST(MainWindow, ButtonShowsItsPictureAboveTheFieldAndLabelTextOverIt) {
   for (std::uint32_t p : normal.frame(0).pixels) expected.push_back(p & 0x00FFFFFFu);
   EXPECT_TRUE(testing_support::SamePixels(expected, form.Framebuffer({358, 456, 597, 581}), 239));
 
-  // The label's rectangle holds the field's picture with white text over it: white-ish pixels
-  // appear there and nowhere else near it.
-  auto whiteish = [](std::uint32_t p) {
-    return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
-  };
-  const auto label = form.Framebuffer({656, 16, 936, 64});
-  EXPECT_GT(std::count_if(label.begin(), label.end(), whiteish), 100);
+  // The label draws white text over the field's picture: against the same area with an empty
+  // caption, pixels change, and each changed one only grows brighter.
+  const auto withText = form.Framebuffer({656, 16, 936, 64});
+  form.runtime.SetProperty(ui::kScoreLabel, ui::kScoreLabelCaption, rt::PropertyValue::Text(""));
+  form.window->UpdateNow();
+  const auto beneath = form.Framebuffer({656, 16, 936, 64});
+  int changed = 0;
+  for (std::size_t i = 0; i < beneath.size(); ++i) {
+    if (withText[i] == beneath[i]) continue;
+    ++changed;
+    for (int shift : {0, 8, 16}) {
+      ASSERT_GE((withText[i] >> shift) & 0xFF, (beneath[i] >> shift) & 0xFF) << "pixel " << i;
+    }
+  }
+  EXPECT_GT(changed, 300);
 }
 
 TEST(MainWindow, RestartClickAndPressesOverTheLabelReachTheirHandlers) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,10 @@ struct WindowDescription {
   // Absent: centred as above; present: the outer top-left.
   std::optional<Point> outerPosition;
   Bytes icon;                 // ICO bytes; empty or undecodable: no icon
-  Bytes music;                // WAV bytes started once the window exists, before its controls
+  // WAV bytes started once the window exists, before its controls. Not owned (a music track
+  // is large): the bytes must stay valid until LoadWindow returns; the sound output keeps what
+  // it plays.
+  std::span<const std::uint8_t> music;
   int musicPlayCount = 0;     // 0 loop endlessly, 1 once, anything else: not played
   bool escCloses = true;
   std::optional<std::uint32_t> backgroundColor;  // 0x00RRGGBB; absent: the button face

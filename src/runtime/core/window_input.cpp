@@ -37,6 +37,7 @@ void Window::HandleInput(const InputEvent& event) {
       break;
     }
     case InputKind::CloseRequested:
+    case InputKind::QuitRequested:
       Close();
       break;
     case InputKind::Exposed:

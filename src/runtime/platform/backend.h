@@ -74,6 +74,7 @@ enum class InputKind : std::uint8_t {
   KeyDown,         // key, code, modifiers
   KeyUp,
   CloseRequested,  // close button, Alt+F4 or the window manager's close
+  QuitRequested,   // the program was asked to end (a termination signal): every window closes
   Exposed,         // the window's content was lost and must be presented whole again
   FocusGained,
   FocusLost,

@@ -194,16 +194,10 @@ Backend::PointerState SdlBackend::QueryPointer() {
 
 std::optional<InputEvent> SdlBackend::Handle(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
-    for (const auto& [handle, record] : windows_) {
-      if (record.asked.owner == 0) {
-        InputEvent close;
-        close.kind = InputKind::CloseRequested;
-        close.window = handle;
-        close.tick = clock_.Now();
-        return close;
-      }
-    }
-    return std::nullopt;
+    InputEvent quit;
+    quit.kind = InputKind::QuitRequested;
+    quit.tick = clock_.Now();
+    return quit;
   }
   if (event.type == SDL_WINDOWEVENT) {
     if (WindowRecord* record = Find(event.window.windowID)) {

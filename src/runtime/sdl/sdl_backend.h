@@ -10,8 +10,7 @@
 //
 // Input events carry the backend clock's tick at which SDL saw them. WaitEvent sleeps in SDL
 // (no polling); Wake pushes an event of the backend's own type, from any thread. SDL_QUIT (a
-// termination signal) arrives as CloseRequested for the first window still open that has no
-// owner. Only one SdlBackend may exist at a time (SDL video is per process).
+// termination signal) arrives as QuitRequested, which closes every window. Only one SdlBackend may exist at a time (SDL video is per process).
 #pragma once
 
 #include <SDL.h>

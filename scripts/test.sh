@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the unit tests and corpus replays in a release build and
-# again under ASan+UBSan, the threaded runtime tests under TSan, then a short libFuzzer run of
-# every fuzz target on its seed corpus.
+# again under ASan+UBSan, the threaded runtime, box and game tests under TSan, then a short
+# libFuzzer run of every fuzz target on its seed corpus.
 # Installs missing Debian packages first (as root; otherwise says which to install).
 #   FUZZ_SECONDS   seconds per fuzz target (default 30)
 #   JOBS           parallel build jobs (default: the number of cores)
@@ -66,6 +66,7 @@ run_ctest release
 run_ctest asan
 run_gtest tsan runtime_test
 run_gtest tsan animbox_threads_test
+run_gtest tsan game_test
 
 stage "fuzz smoke runs (${fuzz_seconds}s each)"
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" --target fuzzers; then

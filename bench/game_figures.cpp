@@ -1,0 +1,254 @@
+// game_figures: the game's own figures, measured from outside on a private Xvfb.
+//
+// The real birdshoot runs as a child under the server, with SDL's dummy audio driver (the
+// sounds really play, into a null device). Printed, one line each with its goal:
+//   start-up   from just before exec to the first moment the window's client area shows the
+//              field (a few of its pixels, polled every millisecond, match the background)
+//   CPU share  the game's user + system CPU seconds per wall second while a release flies,
+//              after the greeting was dismissed, as a percentage of one core
+//   memory     VmHWM (the peak resident set) just before Esc
+//   exit       the program's exit status after Esc
+//
+//   game_figures [--starts N] [--cpu-seconds S]     (defaults: 5 starts, 20 s)
+// Exit status 0 when every figure was measured and met its goal, 2 when one missed its goal,
+// 1 when a figure could not be measured.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "animbox/box_background.h"
+#include "animbox/box_properties.h"
+#include "support/child_process.h"
+#include "support/x11_driver.h"
+#include "support/xvfb_server.h"
+#include "ui/embedded_media.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing_support::ChildProcess;
+using testing_support::PixelRect;
+using testing_support::X11Driver;
+using testing_support::XWindowId;
+
+constexpr const char* kGameTitle = "打鸟";
+constexpr const char* kGreetingTitle = "信息：";
+constexpr int kFieldWidth = 952, kFieldHeight = 600;
+constexpr double kStartGoalMs = 300;
+constexpr double kCpuGoalPercent = 10;
+constexpr long kMemoryGoalKb = 100'000;  // 100 MB
+// A screen pixel counts as the field's when each channel is this close to the background.
+constexpr int kTolerance = 8;
+
+struct SamplePoint {
+  int x, y;
+  std::uint32_t expected;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        kTolerance)
+      return false;
+  }
+  return true;
+}
+
+int Brightness(std::uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); }
+
+// Field pixels to watch: clearly not black in the background, and away from the greeting (in
+// the middle of the screen), the score label and the restart button.
+std::vector<SamplePoint> SamplePoints() {
+  const animbox::BackgroundLayer layer =
+      animbox::BuildBackground(kFieldWidth, kFieldHeight, animbox::kDefaultColorValue,
+                               ui::media::FieldBackground(), animbox::kPicStretched);
+  std::vector<SamplePoint> points;
+  if (layer.empty()) return points;
+  for (const int y : {110, 160, 220, 420}) {
+    for (const int x : {30, 120, 200, 760, 860, 920}) {
+      const std::uint32_t p = layer.pixels[static_cast<std::size_t>(y) * layer.width + x];
+      if (Brightness(p) >= 3 * 40) points.push_back({x, y, p});
+    }
+  }
+  return points;
+}
+
+std::unique_ptr<ChildProcess> StartGame(const std::string& display) {
+  return ChildProcess::Start(BIRDSHOOT_GAME_EXE, {{"DISPLAY", display},
+                                                  {"SDL_VIDEODRIVER", "x11"},
+                                                  {"SDL_AUDIODRIVER", "dummy"},
+                                                  {"WAYLAND_DISPLAY", std::nullopt}});
+}
+
+struct StartTimes {
+  double mappedMs = 0;  // the window became viewable
+  double frameMs = 0;   // the field showed
+  XWindowId window = 0;
+};
+
+// Polls until the game's window shows the field; nothing after ten seconds.
+std::optional<StartTimes> WatchStart(const X11Driver& x, const ChildProcess& game,
+                                     const std::vector<SamplePoint>& points) {
+  const auto until = Clock::now() + 10s;
+  StartTimes times;
+  std::optional<PixelRect> client;
+  while (Clock::now() < until) {
+    if (!client) {
+      if (const auto w = x.FindWindow(kGameTitle, game.pid()); w && x.Viewable(*w)) {
+        times.window = *w;
+        times.mappedMs = Ms(Clock::now() - game.started());
+        client = x.ClientRect(*w);
+      }
+    }
+    if (client) {
+      bool shown = true;
+      for (const SamplePoint& p : points) {
+        const auto pixel = x.Grab({client->left + p.x, client->top + p.y, 1, 1});
+        shown = shown && !pixel.empty() && Near(pixel.pixels[0], p.expected);
+        if (!shown) break;
+      }
+      if (shown) {
+        times.frameMs = Ms(Clock::now() - game.started());
+        return times;
+      }
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// Ends a run that is only timed: a termination signal closes the window like its close
+// button; a game that ignores it while its greeting is up is killed.
+void EndQuietly(ChildProcess& game) {
+  ::kill(game.pid(), SIGTERM);
+  if (!game.WaitExit(5s)) game.Kill();
+}
+
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int starts = 5;
+  double cpuSeconds = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
+    else if (option == "--cpu-seconds") cpuSeconds = std::max(1.0, std::atof(argv[i + 1]));
+    else {
+      std::fprintf(stderr, "usage: %s [--starts N] [--cpu-seconds S]\n", argv[0]);
+      return 1;
+    }
+  }
+
+  auto server = testing_support::XvfbServer::Start(1024, 768, 24);
+  if (!server) {
+    std::fprintf(stderr, "Xvfb is not installed or did not start\n");
+    return 1;
+  }
+  auto x = X11Driver::Open(server->display());
+  const std::vector<SamplePoint> points = SamplePoints();
+  if (!x || points.empty()) {
+    std::fprintf(stderr, "cannot watch the screen of %s\n", server->display().c_str());
+    return 1;
+  }
+  std::printf("game: %s\nscreen: Xvfb %s, 1024 x 768 x 24; %zu field pixels watched\n",
+              BIRDSHOOT_GAME_EXE, server->display().c_str(), points.size());
+
+  // Start-up: every run but the last is ended as soon as it has been timed.
+  std::vector<double> frameMs;
+  std::unique_ptr<ChildProcess> game;
+  StartTimes last;
+  for (int run = 1; run <= starts; ++run) {
+    game = StartGame(server->display());
+    if (!game) {
+      std::fprintf(stderr, "cannot start %s\n", BIRDSHOOT_GAME_EXE);
+      return 1;
+    }
+    const auto times = WatchStart(*x, *game, points);
+    if (!times) {
+      std::fprintf(stderr, "run %d: the field did not show within 10 s\n", run);
+      return 1;
+    }
+    std::printf("  start %d: window mapped after %.1f ms, field shown after %.1f ms\n", run,
+                times->mappedMs, times->frameMs);
+    frameMs.push_back(times->frameMs);
+    last = *times;
+    if (run < starts) EndQuietly(*game);
+  }
+  std::vector<double> sorted = frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const double worst = sorted.back();
+  const bool startMet = worst <= kStartGoalMs;
+
+  // CPU share: from the greeting's dismissal, while the release flies.
+  const auto greeting = x->WaitForWindow(kGreetingTitle, game->pid(), 10s);
+  const auto client = x->ClientRect(last.window);
+  if (!greeting || !client) {
+    std::fprintf(stderr, "the greeting did not appear\n");
+    return 1;
+  }
+  x->MovePointer(client->left + kFieldWidth / 2, client->top + kFieldHeight / 2);
+  if (!x->TapKey(*greeting, "Return") || !x->WaitUntilGone(kGreetingTitle, game->pid(), 5s)) {
+    std::fprintf(stderr, "Enter did not dismiss the greeting\n");
+    return 1;
+  }
+  // The pointer rests on the field, as a player's would, away from the button.
+  x->MovePointer(client->left + 200, client->top + 300);
+  const auto cpuBefore = testing_support::ProcessCpuSeconds(game->pid());
+  const auto wallBefore = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(cpuSeconds));
+  const auto cpuAfter = testing_support::ProcessCpuSeconds(game->pid());
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  if (!cpuBefore || !cpuAfter) {
+    std::fprintf(stderr, "cannot read the game's CPU time\n");
+    return 1;
+  }
+  const double cpuPercent = 100.0 * (*cpuAfter - *cpuBefore) / wall;
+  const bool cpuMet = cpuPercent < kCpuGoalPercent;
+
+  // Peak memory, then Esc.
+  const auto hwm = testing_support::ProcessStatusKb(game->pid(), "VmHWM");
+  if (!hwm) {
+    std::fprintf(stderr, "cannot read the game's VmHWM\n");
+    return 1;
+  }
+  const bool memoryMet = *hwm < kMemoryGoalKb;
+  x->TapKey(last.window, "Escape");
+  const auto escPressed = Clock::now();
+  const auto status = game->WaitExit(15s);
+  const double exitMs = Ms(Clock::now() - escPressed);
+  if (!status) game->Kill();
+  const bool exitMet = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+
+  std::printf("\n");
+  std::printf("start-up to the first presented frame: median %.1f ms, worst %.1f ms of %d starts"
+              " (goal: within %.0f ms) -- %s\n",
+              median, worst, starts, kStartGoalMs, Verdict(startMet));
+  std::printf("CPU share while a release flies: %.2f %% of one core (%.2f CPU s in %.1f s)"
+              " (goal: under %.0f %%) -- %s\n",
+              cpuPercent, *cpuAfter - *cpuBefore, wall, kCpuGoalPercent, Verdict(cpuMet));
+  std::printf("peak memory (VmHWM) before Esc: %ld kB = %.1f MB (goal: under 100 MB) -- %s\n",
+              *hwm, *hwm / 1000.0, Verdict(memoryMet));
+  if (status) {
+    std::printf("Esc: the game %s after %.0f ms (goal: status 0) -- %s\n",
+                testing_support::DescribeWaitStatus(*status).c_str(), exitMs, Verdict(exitMet));
+  } else {
+    std::printf("Esc: the game did not end within 15 s and was killed (goal: status 0) -- %s\n",
+                Verdict(false));
+  }
+  return startMet && cpuMet && memoryMet && exitMet ? 0 : 2;
+}

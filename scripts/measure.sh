@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the release preset and measures the game from outside on a private Xvfb: start-up to
+# the first presented frame (goal: within 300 ms), its CPU share while a release of 50 birds
+# flies (goal: under 10 % of one core), its peak memory (goal: under 100 MB) and its exit
+# status after Esc (goal: 0). Prints one line per figure with its goal and whether it was met.
+# Installs missing Debian packages first (as root; otherwise says which to install).
+#   STARTS       start-ups to time (default 5)
+#   CPU_SECONDS  seconds of the release over which the CPU share is taken (default 20)
+#   JOBS         parallel build jobs (default: the number of cores)
+# Exit status: 0 every goal met, 2 a goal missed, 1 a figure could not be measured.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target birdshoot game_figures
+exec build/release/bench/game_figures --starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}"

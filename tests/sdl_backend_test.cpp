@@ -378,6 +378,22 @@ TEST_F(SdlBackendTest, AnOwnedWindowIsKeptAboveItsOwner) {
   EXPECT_EQ(backend_->QueryPointer().window, box);
 }
 
+TEST_F(SdlBackendTest, ClosingTheFocusedWindowGivesTheFocusToTheWindowShownBefore) {
+  // With no window manager nobody else would: keys typed after a message box closes were lost.
+  const auto main = Open({300, 200}, Point{100, 100});
+  const auto box = Open({100, 60}, Point{150, 150});
+  ::Window focus = 0;
+  int revert = 0;
+  XSetInputFocus(x_, XWindowOf(box), RevertToParent, CurrentTime);
+  XSync(x_, False);
+  while (backend_->WaitEvent(backend_->clock().Now() + 50)) {}  // SDL learns of the focus
+  backend_->DestroyWindow(box);
+  XSync(x_, False);
+  while (backend_->WaitEvent(backend_->clock().Now() + 50)) {}
+  XGetInputFocus(x_, &focus, &revert);
+  EXPECT_EQ(focus, XWindowOf(main));
+}
+
 // The same on a 16-bit screen: the window surface is RGB565, so every present converts.
 class SdlBackend16BitTest : public SdlBackendTest {
  protected:

@@ -126,8 +126,20 @@ void SdlBackend::ShowWindow(WindowHandle handle) {
 }
 
 void SdlBackend::DestroyWindow(WindowHandle handle) {
+  const WindowRecord* record = Find(handle);
+  const bool hadFocus = record != nullptr && SDL_GetKeyboardFocus() == record->window.get();
   windows_.erase(handle);
   if (cursors_) cursors_->Prune({});
+  if (!hadFocus) return;
+  // The keyboard goes back to the window shown last, as a window manager would hand it on;
+  // with none, it would go nowhere and keys typed next would be lost.
+  WindowRecord* next = nullptr;
+  for (auto& [h, r] : windows_) {
+    if (r.shownOrder != 0 && (next == nullptr || r.shownOrder > next->shownOrder)) next = &r;
+  }
+  if (next == nullptr) return;
+  SDL_RaiseWindow(next->window.get());
+  SDL_SetWindowInputFocus(next->window.get());
 }
 
 void SdlBackend::SetWindowIcon(WindowHandle handle, const Bitmap& icon) {

@@ -41,12 +41,12 @@ struct ControlDescription {
   Rect bounds = {};
   bool visible = true;
   bool disabled = false;
-  // Whether Tab stops at it: the first tab stop in creation order has the focus when the
-  // window opens, and Tab (Shift+Tab) moves it to the next (previous) visible, enabled one.
-  bool tabStop = false;
   std::string tag = {};
   PropertyValue mousePointer = {};  // see cursors.h
   Bytes storedData = {};            // the type's own stored form
+  // Whether Tab stops at it: the first tab stop in creation order has the focus when the
+  // window opens, and Tab (Shift+Tab) moves it to the next (previous) visible, enabled one.
+  bool tabStop = false;
 };
 
 struct WindowDescription {

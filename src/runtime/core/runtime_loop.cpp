@@ -83,8 +83,8 @@ void Runtime::PostTask(std::function<void()> fn) {
 void Runtime::Dispatch(const InputEvent& event) {
   if (event.kind == InputKind::QuitRequested) {
     // Newest first: open message boxes end their loops, then the windows beneath them close
-    // as their close buttons would, whatever was modal.
-    // Each close may run handlers that change the list: look again every time.
+    // as their close buttons would, whatever was modal. Each close may run handlers that
+    // change the list, so it is searched again every time.
     while (true) {
       auto it = std::find_if(windows_.rbegin(), windows_.rend(),
                              [](const auto& w) { return !w->closing(); });

@@ -90,8 +90,14 @@ TEST(WindowLifeCycle, PlacementIconAndPlayCount) {
     const rt::Bytes music(10, 1);
     d.music = music;
     d.musicPlayCount = 2;  // neither loop nor once: not played
+    d.resizable = true;    // the frame's settings reach the backend
+    d.minimizeButton = false;
+    d.maximizeButton = true;
     ASSERT_NE(runtime.LoadWindow(d), nullptr);
     EXPECT_EQ(backend.window(1)->spec.outerPosition, c.expected);
+    EXPECT_TRUE(backend.window(1)->spec.resizable);
+    EXPECT_FALSE(backend.window(1)->spec.minimizeButton);
+    EXPECT_TRUE(backend.window(1)->spec.maximizeButton);
     ASSERT_TRUE(backend.window(1)->icon.has_value());
     EXPECT_EQ(backend.window(1)->icon->width, 16);
     EXPECT_TRUE(backend.recordingSound().plays().empty());

@@ -149,6 +149,15 @@ TEST(Form, WindowSettings) {
   EXPECT_EQ(w.musicPlayCount, 0);
   EXPECT_TRUE(w.escCloses);
   EXPECT_FALSE(w.backgroundColor) << "the button face";
+  EXPECT_FALSE(w.resizable) << "a fixed single frame";
+  EXPECT_TRUE(w.minimizeButton);
+  EXPECT_FALSE(w.maximizeButton);
+  ui::MainWindowSettings sizable;
+  sizable.borderStyle = 1;
+  sizable.maximizeButton = true;
+  const rt::WindowDescription other = ui::MainWindowForm({}, sizable);
+  EXPECT_TRUE(other.resizable);
+  EXPECT_TRUE(other.maximizeButton);
 }
 
 TEST(Form, BindsExactlyTheGivenHandlers) {

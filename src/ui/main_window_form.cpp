@@ -111,6 +111,11 @@ rt::WindowDescription MainWindowForm(const FormHandlers& handlers,
   if (settings.hasMusic) w.music = media::BackgroundMusic();  // embedded: lives for ever
   w.musicPlayCount = settings.musicPlayCount;
   w.escCloses = settings.escCloses;
+  // Styles 1, 3 and 5 are the sizable frames; the buttons live in the system menu's bar.
+  const int b = settings.borderStyle;
+  w.resizable = b == 1 || b == 3 || b == 5;
+  w.minimizeButton = settings.controlBox && settings.minimizeButton;
+  w.maximizeButton = settings.controlBox && settings.maximizeButton;
   if (settings.backgroundColor != 0xFF000000u) {
     // A colour value holds red in its low byte; the window wants 0x00RRGGBB.
     const std::uint32_t c = settings.backgroundColor;

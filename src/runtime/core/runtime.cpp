@@ -19,6 +19,9 @@ Window* Runtime::LoadWindow(const WindowDescription& d) {
   WindowSpec spec;
   spec.title = d.title;
   spec.clientSize = d.clientSize;
+  spec.resizable = d.resizable;
+  spec.minimizeButton = d.minimizeButton;
+  spec.maximizeButton = d.maximizeButton;
   if (d.outerPosition) {
     spec.outerPosition = d.outerPosition;
   } else {

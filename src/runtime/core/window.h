@@ -70,6 +70,10 @@ struct WindowDescription {
   // before; controls not listed stay below them in creation order (later ones higher).
   std::vector<std::uint32_t> stacking;
   std::vector<EventBinding> bindings;
+  // The frame: a fixed single frame with a minimize button and no maximize button unless asked.
+  bool resizable = false;
+  bool minimizeButton = true;
+  bool maximizeButton = false;
 };
 
 class Window {

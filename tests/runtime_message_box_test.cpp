@@ -6,6 +6,7 @@
 
 #include "runtime/core/message_box.h"
 #include "runtime/core/runtime.h"
+#include "runtime/text/font.h"
 #include "runtime_probe.h"
 
 namespace {
@@ -152,6 +153,35 @@ TEST(MessageBox, DrawsItsTextAndButton) {
   }
   EXPECT_GT(dark, 5);
   EXPECT_EQ(box->framebuffer[0], 0x00FFFFFFu);
+}
+
+TEST(MessageBox, NoWrappedLineBeginsWithClosingPunctuation) {
+  // Shifting a punctuated Chinese text by one character at a time puts a comma or a full stop
+  // at every place where a line could break.
+  const std::string body =
+      "欢迎来玩！小鸟从左边飞过，对准它们射击，看看你能打中几只。祝你玩得开心！"
+      "这是一段更长的文字，用来换行；每一行都不应该以标点开头：对吗？";
+  const std::string_view closing[] = {"，", "。", "！", "？", "：", "；"};
+  int breaks = 0;
+  for (int shift = 0; shift < 12; ++shift) {
+    std::string text;
+    for (int i = 0; i < shift; ++i) text += "鸟";
+    text += body;
+    const rt::MessageBoxLayout layout = rt::LayoutMessageBox(text);
+    std::string joined;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+      const std::string& line = layout.lines[i];
+      joined += line;
+      EXPECT_LE(rt::Font::DefaultGui()->MeasureWidth(line), rt::kMessageBoxTextWidth);
+      if (i == 0) continue;
+      ++breaks;
+      for (std::string_view p : closing) {
+        EXPECT_NE(line.rfind(p, 0), 0u) << "shift " << shift << ", line " << i << ": " << line;
+      }
+    }
+    EXPECT_EQ(joined, text) << "nothing lost or doubled";
+  }
+  EXPECT_GT(breaks, 12);
 }
 
 TEST(MessageBox, LongTextWrapsWithinTheWidth) {

@@ -21,15 +21,30 @@ constexpr std::uint32_t kBorderColor = 0x00ADADAD;
 constexpr std::uint32_t kButtonColor = 0x00E1E1E1;
 constexpr std::uint32_t kFocusBorderColor = 0x000078D7;
 
-// Greedy wrapping of one paragraph: break at the last space that fits, else between characters.
+// Punctuation that may not begin a line: a break before it takes the character before along.
+bool NoLineStart(char32_t c) {
+  switch (c) {
+    case U',': case U'.': case U'!': case U'?': case U':': case U';': case U')': case U']':
+    case U'\uFF0C': case U'\u3002': case U'\uFF01': case U'\uFF1F': case U'\uFF1A':
+    case U'\uFF1B': case U'\u3001': case U'\uFF09': case U'\u300D': case U'\u300F':
+    case U'\u3011': case U'\u300B':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Greedy wrapping of one paragraph: break at the last space that fits, else between characters
+// (never just before closing punctuation).
 void WrapParagraph(const Font& font, std::string_view text, std::vector<std::string>& out) {
   while (!text.empty()) {
-    std::size_t pos = 0, fit = 0, lastSpace = std::string_view::npos;
+    std::size_t pos = 0, fit = 0, lastFitStart = 0, lastSpace = std::string_view::npos;
     while (pos < text.size()) {
       std::size_t start = pos;
       char32_t c = DecodeUtf8(text, pos);
       if (font.MeasureWidth(text.substr(0, pos)) > kMessageBoxTextWidth && start > 0) break;
       if (c == U' ') lastSpace = start;
+      lastFitStart = start;
       fit = pos;
     }
     if (fit >= text.size()) {
@@ -37,6 +52,10 @@ void WrapParagraph(const Font& font, std::string_view text, std::vector<std::str
       return;
     }
     std::size_t cut = lastSpace != std::string_view::npos && lastSpace > 0 ? lastSpace : fit;
+    if (cut == fit && lastFitStart > 0) {
+      std::size_t next = fit;
+      if (NoLineStart(DecodeUtf8(text, next))) cut = lastFitStart;
+    }
     out.emplace_back(text.substr(0, cut));
     text.remove_prefix(cut);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

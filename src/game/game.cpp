@@ -62,8 +62,6 @@ void WriteFieldPointer(rt::Runtime& runtime, std::span<const std::uint8_t> curso
 
 void Game::SetAimCursor() { WriteFieldPointer(runtime_, ui::media::AimCursor()); }
 
-void Game::SetFireCursor() { WriteFieldPointer(runtime_, ui::media::FireCursor()); }
-
 void Game::StartRelease() {
   releaseThread_ = runtime_.StartThread([this](std::int32_t) { ReleaseBirds(); });
   if (releaseThread_ != 0) started_.push_back(releaseThread_);

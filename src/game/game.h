@@ -107,9 +107,8 @@ class Game {
   // --- Pieces ----------------------------------------------------------------------------------
   // The release thread's routine: 50 birds, one a second. Ends early once its thread is stopped.
   void ReleaseBirds();
-  // The field's MousePointer becomes AimCursor / FireCursor now (main thread).
+  // The field's MousePointer becomes AimCursor now (main thread).
   void SetAimCursor();
-  void SetFireCursor();
   // The caption for HitCount and EscapeCount, written to the score label.
   void ShowScore();
 

@@ -11,14 +11,17 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev fontconfig
   # a CJK-capable sans face for the game's Chinese texts, and a Latin one
   fonts-wqy-microhei fonts-dejavu-core
-  # the window, input, cursors and sound
-  libsdl2-dev libsdl2-mixer-dev
+  # the window, input, cursors and sound; Xlib for the window manager hints, libasound to
+  # keep ALSA quiet when there is no sound card
+  libsdl2-dev libsdl2-mixer-dev libx11-dev libasound2-dev
   # vector drawing for the media generator
   libcairo2-dev
   # tests and benchmarks: a virtual X display with pointer control and read-back, and pixman
   # as the benchmarks' reference compositor, giflib as the GIF decoder's reference
-  libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxfixes-dev libpixman-1-dev
+  libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev libxfixes-dev libpixman-1-dev
   libgif-dev
+  # a real window manager on the private Xvfb, for the window manager hints' tests
+  openbox
 )
 
 missing=()

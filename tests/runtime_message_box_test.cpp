@@ -42,6 +42,7 @@ TEST(MessageBox, EveryScriptedDismissalAnswersOk) {
     EXPECT_EQ(backend.messageBoxes()[0].openedTick, 100u);
     const auto* box = backend.window(backend.messageBoxes()[0].window);
     EXPECT_EQ(box->spec.title, "信息：");
+    EXPECT_EQ(box->spec.owner, 0u) << "no window to belong to";
     EXPECT_TRUE(box->destroyed) << c.what;
   }
 }
@@ -79,6 +80,9 @@ TEST(MessageBox, MainWindowInputBlockedWhileTimersAndPaintingGoOn) {
   backend.ScheduleClose(800);
   ASSERT_NE(runtime.LoadWindow(d), nullptr);
   EXPECT_EQ(answeredAt, 500u);
+  ASSERT_EQ(backend.messageBoxes().size(), 1u);
+  EXPECT_EQ(backend.window(backend.messageBoxes()[0].window)->spec.owner, 1u)
+      << "the box is the main window's modal dialog";
   runtime.Run();
 
   std::vector<std::string> mouse;

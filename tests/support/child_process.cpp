@@ -43,14 +43,23 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& path,
-                                                  const std::vector<EnvChange>& env) {
+                                                  const std::vector<EnvChange>& env,
+                                                  const std::string& stderrPath) {
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
   std::vector<std::string> envTexts = ChildEnvironment(env);
   std::vector<std::string> argTexts = {path};
   std::vector<char*> envp = Pointers(envTexts);
   std::vector<char*> argv = Pointers(argTexts);
+  int errorFile = -1;
+  if (!stderrPath.empty()) {
+    errorFile = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (errorFile < 0) return nullptr;
+  }
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (errorFile >= 0) ::close(errorFile);
+    return nullptr;
+  }
 
   std::unique_ptr<ChildProcess> child(new ChildProcess);
   const pid_t parent = ::getpid();
@@ -60,12 +69,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& path,
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed or killed watcher takes the game along
     if (::getppid() != parent) ::_exit(127);
     ::close(report[0]);
+    if (errorFile >= 0 && ::dup2(errorFile, STDERR_FILENO) < 0) ::_exit(127);
     ::execve(argv[0], argv.data(), envp.data());
     const int error = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
     ::_exit(127);
   }
   ::close(report[1]);
+  if (errorFile >= 0) ::close(errorFile);
   if (forked < 0) {
     ::close(report[0]);
     return nullptr;

@@ -24,9 +24,11 @@ class ChildProcess {
 
   // Starts `path` with no arguments beyond its name. Null when fork fails or the program cannot
   // be executed (the exec failure is reported back through a pipe, so a missing binary is told
-  // here rather than as an odd exit status later).
+  // here rather than as an odd exit status later). With `stderrPath`, the child's standard
+  // error goes to that file (made anew); null when it cannot be made.
   static std::unique_ptr<ChildProcess> Start(const std::string& path,
-                                             const std::vector<EnvChange>& env);
+                                             const std::vector<EnvChange>& env,
+                                             const std::string& stderrPath = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -168,6 +168,13 @@ int Runtime::RunMessageBox(std::string_view text) {
   spec.clientSize = layout.clientSize;
   spec.minimizeButton = false;
   spec.messageBoxText = std::string(text);
+  // The box belongs to the window the program shows last (the innermost box, if one is up).
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (!(*it)->closing()) {
+      spec.owner = (*it)->handle();
+      break;
+    }
+  }
   Size screen = backend_.ScreenSize();
   spec.outerPosition = Point{(screen.width - layout.clientSize.width) / 2,
                              (screen.height - layout.clientSize.height) / 2};

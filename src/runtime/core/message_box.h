@@ -1,7 +1,8 @@
 // The message box: a modal box for the main thread with a text and one OK button.
 //
-// Runtime::ShowMessageBox opens it as a second top-level window titled "信息：" and runs a
-// nested loop until it is dismissed by Enter, Space, Esc, its close button or a click on OK.
+// Runtime::ShowMessageBox opens it as a second top-level window titled "信息：", owned by the
+// last window opened that is not closing (none when there is none), and runs a nested loop
+// until it is dismissed by Enter, Space, Esc, its close button or a click on OK.
 // Meanwhile the other windows get no input, but their timers, painting and posted tasks go on.
 // The text is drawn with the default GUI font, wrapped at kMessageBoxTextWidth pixels (at
 // spaces where it can, else between characters) and at its line breaks.

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "runtime/image/limits.h"
+#include "runtime/sdl/alsa_messages.h"
 #include "runtime/sdl/sdl_input.h"
 #include "runtime/sdl/sdl_present.h"
+#include "runtime/sdl/sdl_video_drivers.h"
 #include "runtime/sound/mixer_output.h"
 
 namespace rt {
@@ -37,6 +39,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   // The click that activates a window still counts (the first shot must hit).
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   std::unique_ptr<SdlBackend> backend(new SdlBackend);
+  if (!sdl::PreferWindowSystemDrivers()) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // the destructor lets go
   backend->videoStarted_ = true;
   const Uint32 wakeType = SDL_RegisterEvents(1);
@@ -45,6 +48,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   SDL_StopTextInput();  // keys only: no input-method window
   const char* driver = SDL_GetCurrentVideoDriver();
   backend->cursors_ = std::make_unique<sdl::CursorCache>(driver && std::string_view(driver) == "x11");
+  sdl::SilenceAlsaMessages();  // no sound card is no news: the output just stays silent
   backend->sound_ = OpenSoundOutput();
   return backend;
 }
@@ -92,6 +96,7 @@ WindowHandle SdlBackend::CreateWindow(const WindowSpec& asked) {
                                          asked.clientSize.height, flags));
   if (!window) return 0;
   if (owner) SDL_SetWindowModalFor(window.get(), owner->window.get());
+  DescribeToWindowManager(window.get(), asked);
   const WindowHandle handle = SDL_GetWindowID(window.get());
   if (handle == 0) return 0;
   WindowRecord& record = windows_[handle];

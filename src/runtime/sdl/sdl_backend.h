@@ -31,7 +31,9 @@ namespace rt {
 class SdlBackend final : public Backend {
  public:
   // Starts SDL video and opens the sound output (SDL2_mixer, or silence when no audio device
-  // opens). Null when SDL video cannot start (no display) or an SdlBackend already exists.
+  // opens, without a word from the audio libraries). Null when SDL video cannot start (no
+  // display: SDL's offscreen and dummy drivers are used only when SDL_VIDEODRIVER names them)
+  // or an SdlBackend already exists.
   static std::unique_ptr<SdlBackend> Create();
   // Destroys every window and cursor, closes the sound output and shuts SDL down.
   ~SdlBackend() override;
@@ -44,7 +46,9 @@ class SdlBackend final : public Backend {
   Size ScreenSize() override;
 
   // 0 for a client size that is not positive or larger than a picture may be, or when SDL
-  // refuses. A window with an owner is made modal for it (kept above it).
+  // refuses. The window manager is told the frame that was asked for (Motif hints: resizing,
+  // the minimize and maximize buttons and functions); a message box, or any window with an
+  // owner, is a modal dialog (dialog type, modal state, transient for its owner if any).
   WindowHandle CreateWindow(const WindowSpec& spec) override;
   // Maps the window at its place (see above); an owned window is raised.
   void ShowWindow(WindowHandle window) override;
@@ -85,6 +89,8 @@ class SdlBackend final : public Backend {
   WindowRecord* Find(WindowHandle window);
   const WindowRecord* Find(WindowHandle window) const;
   void Place(WindowRecord& record);
+  // Sets the window manager hints of a window not mapped yet (X11 only; elsewhere nothing).
+  static void DescribeToWindowManager(SDL_Window* window, const WindowSpec& spec);
   // What to report for one SDL event, after the backend's own bookkeeping.
   std::optional<InputEvent> Handle(const SDL_Event& event);
 

@@ -62,6 +62,14 @@ std::optional<std::string> FindOnPath(const std::string& name) {
   return std::nullopt;
 }
 
+// In a sanitizer build the child's LeakSanitizer keeps its suppressions but does not list them
+// on stderr at exit, where the tests read what the game itself says.
+testing_support::EnvChange QuietLeakReport() {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  if (options == nullptr) return {"LSAN_OPTIONS", std::nullopt};
+  return {"LSAN_OPTIONS", std::string(options) + ":print_suppressions=0"};
+}
+
 // An X display number no server listens on (no socket, no lock file).
 std::string UnservedDisplay() {
   for (int n = 4711;; ++n) {
@@ -75,19 +83,28 @@ std::string UnservedDisplay() {
 TEST(VideoDrivers, OnlyDriversThatShowAWindowAreTried) {
   struct Case {
     std::vector<std::string_view> compiled;
+    bool waylandNamed;
     const char* expected;
   };
   const Case cases[] = {
-      {{"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"}, "x11,wayland,KMSDRM"},
-      {{"offscreen", "x11", "DUMMY"}, "x11"},
-      {{"offscreen", "dummy", "evdev"}, ""},  // nothing left: video must not start
-      {{}, ""},
-      {{"x11", "", "bad,name", "wayland"}, "x11,wayland"},
+      {{"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"}, true, "x11,wayland,KMSDRM"},
+      {{"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"}, false, "x11,KMSDRM"},
+      {{"offscreen", "x11", "DUMMY"}, true, "x11"},
+      {{"offscreen", "dummy", "evdev"}, true, ""},  // nothing left: video must not start
+      {{"wayland", "offscreen"}, false, ""},
+      {{}, true, ""},
+      {{"x11", "", "bad,name", "wayland"}, true, "x11,wayland"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rt::sdl::WindowSystemDrivers(c.compiled), c.expected) << "first: "
-        << (c.compiled.empty() ? "(none)" : std::string(c.compiled.front()));
+    EXPECT_EQ(rt::sdl::WindowSystemDrivers(c.compiled, c.waylandNamed), c.expected)
+        << (c.compiled.empty() ? "(none)" : std::string(c.compiled.front())) << "... wayland named: "
+        << c.waylandNamed;
   }
+  EXPECT_TRUE(rt::sdl::WaylandCompositorNamed("/run/user/1/wayland-0", nullptr));
+  EXPECT_TRUE(rt::sdl::WaylandCompositorNamed(nullptr, "/run/user/1"));
+  EXPECT_TRUE(rt::sdl::WaylandCompositorNamed("wayland-1", "/run/user/1"));
+  EXPECT_FALSE(rt::sdl::WaylandCompositorNamed("wayland-0", nullptr));
+  EXPECT_FALSE(rt::sdl::WaylandCompositorNamed(nullptr, ""));
 }
 
 // The game started with no window system to show it on.
@@ -102,16 +119,19 @@ class NoDisplayTest : public ::testing::Test {
                                  std::filesystem::perm_options::replace);
   }
 
+  // With `runtimeDir` false XDG_RUNTIME_DIR is unset, else it names the empty folder.
   std::unique_ptr<ChildProcess> StartGame(std::optional<std::string> display,
-                                          std::optional<std::string> videoDriver,
+                                          std::optional<std::string> videoDriver, bool runtimeDir,
                                           const std::filesystem::path& stderrFile) {
-    return ChildProcess::Start(BIRDSHOOT_GAME_EXE,
-                               {{"DISPLAY", std::move(display)},
-                                {"SDL_VIDEODRIVER", std::move(videoDriver)},
-                                {"WAYLAND_DISPLAY", std::nullopt},
-                                {"XDG_RUNTIME_DIR", runtimeDir_.string()},
-                                {"SDL_AUDIODRIVER", "dummy"}},
-                               stderrFile.string());
+    return ChildProcess::Start(
+        BIRDSHOOT_GAME_EXE,
+        {{"DISPLAY", std::move(display)},
+         {"SDL_VIDEODRIVER", std::move(videoDriver)},
+         {"WAYLAND_DISPLAY", std::nullopt},
+         {"XDG_RUNTIME_DIR", runtimeDir ? std::optional<std::string>(runtimeDir_.string()) : std::nullopt},
+         {"SDL_AUDIODRIVER", "dummy"},
+         QuietLeakReport()},
+        stderrFile.string());
   }
 
   std::filesystem::path runtimeDir_;
@@ -121,26 +141,29 @@ TEST_F(NoDisplayTest, FailsWithinASecondWithTheRuntimeErrorOnStderr) {
   struct Case {
     const char* what;
     std::optional<std::string> display;
+    bool runtimeDir;
   };
-  const Case cases[] = {{"no DISPLAY", std::nullopt}, {"a DISPLAY naming no server", UnservedDisplay()}};
+  const Case cases[] = {{"no DISPLAY, an empty runtime folder", std::nullopt, true},
+                        {"no DISPLAY, no runtime folder", std::nullopt, false},
+                        {"a DISPLAY naming no server", UnservedDisplay(), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto errors = kOutDir / "no-display.stderr";
-    auto game = StartGame(c.display, std::nullopt, errors);
+    auto game = StartGame(c.display, std::nullopt, c.runtimeDir, errors);
     ASSERT_TRUE(game) << "cannot start " << BIRDSHOOT_GAME_EXE;
     const auto status = game->WaitExit(1s);
     ASSERT_TRUE(status) << "still running after a second (an unseen game playing its music)";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255)
         << testing_support::DescribeWaitStatus(*status);
     EXPECT_LT(ChildProcess::Clock::now() - game->started(), 1s);
-    const std::string text = ReadWholeFile(errors);
-    EXPECT_NE(text.find(rt::RuntimeErrorText(kLoadFailed)), std::string::npos) << "stderr: " << text;
+    // The error, and not a word from the libraries tried on the way.
+    EXPECT_EQ(ReadWholeFile(errors), rt::RuntimeErrorText(kLoadFailed));
   }
 }
 
 TEST_F(NoDisplayTest, AnOffscreenDriverAskedForByNameIsUsed) {
   const auto errors = kOutDir / "offscreen.stderr";
-  auto game = StartGame(std::nullopt, "offscreen", errors);
+  auto game = StartGame(std::nullopt, "offscreen", true, errors);
   ASSERT_TRUE(game);
   // It runs (its greeting waits for an answer no one can give) until told to end.
   EXPECT_FALSE(game->WaitExit(1s)) << "ended: " << ReadWholeFile(errors);
@@ -303,7 +326,8 @@ TEST_F(WindowManagerTest, FixedFrameWithMinimizeAndTheGreetingAsItsModalDialog) 
                                {"SDL_VIDEODRIVER", std::nullopt},
                                {"WAYLAND_DISPLAY", std::nullopt},
                                {"SDL_AUDIODRIVER", "alsa"},
-                               {"ALSA_CARD", "birdshoot_no_such_card"}},
+                               {"ALSA_CARD", "birdshoot_no_such_card"},
+                               QuietLeakReport()},
                               errors.string());
   ASSERT_TRUE(game_);
   const auto main = props_->WaitForClient(kGameTitle, game_->pid(), 20s);

@@ -17,8 +17,13 @@ namespace rt::sdl {
 bool IsHeadlessVideoDriver(std::string_view name);
 
 // The comma-separated list of `compiled` drivers (in SDL's order of preference) that are not
-// headless; empty when none is left.
-std::string WindowSystemDrivers(std::span<const std::string_view> compiled);
+// headless; empty when none is left. Without `waylandNamed` the Wayland driver is left out
+// too: no compositor can be reached, and libwayland would say so on stderr.
+std::string WindowSystemDrivers(std::span<const std::string_view> compiled, bool waylandNamed);
+
+// Whether the environment can name a Wayland compositor: WAYLAND_DISPLAY is an absolute
+// socket path, or XDG_RUNTIME_DIR (where a socket name is looked up) is set.
+bool WaylandCompositorNamed(const char* waylandDisplay, const char* runtimeDir);
 
 // Before SDL video starts: when no driver was asked for by name, limits SDL to the window
 // system drivers it was built with. False when there is none (video must not be started).

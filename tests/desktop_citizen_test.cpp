@@ -368,9 +368,21 @@ TEST_F(WindowManagerTest, FixedFrameWithMinimizeAndTheGreetingAsItsModalDialog) 
   EXPECT_FALSE(Has(boxActions, "_NET_WM_ACTION_MAXIMIZE_HORZ")) << Joined(boxActions);
   EXPECT_FALSE(Has(boxActions, "_NET_WM_ACTION_MAXIMIZE_VERT")) << Joined(boxActions);
 
-  // Dismiss the greeting, look at the game in its frame, and end it with Esc.
+  // A click on the game window while the greeting is up leaves the greeting above it.
   auto x = testing_support::X11Driver::Open(server_->display());
   ASSERT_TRUE(x);
+  const auto field = x->ClientRect(*main);
+  ASSERT_TRUE(field);
+  x->Click(field->left + 40, field->top + 40);
+  x->Sync();
+  std::this_thread::sleep_for(300ms);
+  const auto stacking = props_->Items(props_->root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  const auto mainAt = std::find(stacking.begin(), stacking.end(), *main);
+  const auto boxAt = std::find(stacking.begin(), stacking.end(), *box);
+  ASSERT_TRUE(mainAt != stacking.end() && boxAt != stacking.end());
+  EXPECT_GT(boxAt, mainAt) << "the greeting went behind the game";
+
+  // Dismiss the greeting, look at the game in its frame, and end it with Esc.
   ASSERT_TRUE(x->TapKey(*box, "Return"));
   const auto gone = std::chrono::steady_clock::now() + 10s;
   while (props_->WaitForClient(kGreetingTitle, game_->pid(), 0ms) &&

@@ -69,8 +69,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& path,
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed or killed watcher takes the game along
     if (::getppid() != parent) ::_exit(127);
     ::close(report[0]);
-    if (errorFile >= 0 && ::dup2(errorFile, STDERR_FILENO) < 0) ::_exit(127);
-    ::execve(argv[0], argv.data(), envp.data());
+    if (errorFile < 0 || ::dup2(errorFile, STDERR_FILENO) >= 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+    }
     const int error = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
     ::_exit(127);

@@ -168,7 +168,7 @@ int Runtime::RunMessageBox(std::string_view text) {
   spec.clientSize = layout.clientSize;
   spec.minimizeButton = false;
   spec.messageBoxText = std::string(text);
-  // The box belongs to the window the program shows last (the innermost box, if one is up).
+  // The box belongs to the window opened last that is not closing (an open box, if any).
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     if (!(*it)->closing()) {
       spec.owner = (*it)->handle();

@@ -22,6 +22,8 @@ packages=(
   libgif-dev
   # a real window manager on the private Xvfb, for the window manager hints' tests
   openbox
+  # setting X resources (Xft.dpi) on the private display for the scaled-window tests
+  x11-xserver-utils
 )
 
 missing=()

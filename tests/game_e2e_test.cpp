@@ -14,12 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "animbox/box_background.h"
-#include "animbox/box_properties.h"
-#include "runtime/text/font.h"
-#include "runtime/text/font_record.h"
 #include "sprite/sprite_picture.h"
 #include "support/child_process.h"
+#include "support/game_screen.h"
 #include "support/x11_driver.h"
 #include "support/xvfb_server.h"
 #include "ui/embedded_media.h"
@@ -29,6 +26,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::ChildProcess;
 using testing_support::CompareImages;
+using testing_support::FieldBackgroundRender;
+using testing_support::kButton;
+using testing_support::kField;
+using testing_support::kFieldHeight;
+using testing_support::kFieldWidth;
+using testing_support::kLabel;
+using testing_support::LabelRender;
 using testing_support::PixelRect;
 using testing_support::ScreenImage;
 using testing_support::X11Driver;
@@ -38,10 +42,6 @@ using testing_support::XWindowId;
 constexpr const char* kGameTitle = "打鸟";
 constexpr const char* kGreetingTitle = "信息：";
 constexpr const char* kResetCaption = "共有：50 只，打中：0 只，跑了：0 只";
-constexpr int kFieldWidth = 952, kFieldHeight = 600;
-constexpr PixelRect kField{0, 0, kFieldWidth, kFieldHeight};
-constexpr PixelRect kLabel{656, 16, 280, 48};
-constexpr PixelRect kButton{358, 456, 239, 125};
 // Birds start with their top between these rows and fly straight to the right.
 constexpr int kBirdTopMin = 50, kBirdTopMax = 300;
 // Screen values may differ from our own rendering by rounding only.
@@ -51,30 +51,6 @@ constexpr auto kSettle = 5s;
 
 bool InsideRows(const PixelRect& r, int top, int bottom) {
   return r.top >= top && r.top + r.height <= bottom;
-}
-
-// The field's background exactly as the game composes it: the embedded JPEG stretched
-// smoothly onto the whole 952 x 600 field (the field has no border).
-ScreenImage FieldBackgroundRender() {
-  const animbox::BackgroundLayer layer =
-      animbox::BuildBackground(kFieldWidth, kFieldHeight, animbox::kDefaultColorValue,
-                               ui::media::FieldBackground(), animbox::kPicStretched);
-  return ScreenImage{layer.width, layer.height, layer.pixels};
-}
-
-// What the score label must show: the caption in white, 12-pixel normal weight, the default
-// face, centred both ways in 280 x 48, drawn over the field's background beneath it.
-ScreenImage LabelRender(const ScreenImage& background, const std::string& caption) {
-  ScreenImage out = background.Crop(kLabel);
-  rt::FontRecord record;
-  record.height = -12;
-  record.weight = 400;
-  const auto font = rt::Font::Create(record);
-  const int x = (kLabel.width - font->MeasureWidth(caption)) / 2;
-  const int top = (kLabel.height - font->LineHeight()) / 2;
-  font->DrawLine(rt::Surface32{out.pixels.data(), out.width, out.height, out.width}, x, top,
-                 caption, 0x00FFFFFFu);
-  return out;
 }
 
 // The restart button at rest: its normal picture, opaque, filling the button.
@@ -126,7 +102,9 @@ class GameE2eTest : public ::testing::Test {
     game_ = ChildProcess::Start(BIRDSHOOT_GAME_EXE, {{"DISPLAY", server_->display()},
                                                      {"SDL_VIDEODRIVER", "x11"},
                                                      {"SDL_AUDIODRIVER", "dummy"},
-                                                     {"WAYLAND_DISPLAY", std::nullopt}});
+                                                     {"WAYLAND_DISPLAY", std::nullopt},
+                                                     {"GDK_SCALE", std::nullopt},
+                                                     {"BIRDSHOOT_SCALE", std::nullopt}});
     ASSERT_TRUE(game_) << "cannot start " << BIRDSHOOT_GAME_EXE;
     const auto window = x_->WaitForWindow(kGameTitle, game_->pid(), 20s);
     ASSERT_TRUE(window) << "no window titled " << kGameTitle << " appeared";

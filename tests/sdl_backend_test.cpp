@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdl_wait.h"
 #include "support/patterns.h"
 #include "support/pixel_compare.h"
 #include "support/xvfb_server.h"
@@ -50,6 +51,8 @@ class SdlBackendTest : public ::testing::Test {
     ASSERT_TRUE(server_) << "Xvfb did not start";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed, nothing heard
+    unsetenv("GDK_SCALE");  // a scaled desktop's windows are sdl_scale_test's
+    unsetenv("BIRDSHOOT_SCALE");
     backend_ = rt::SdlBackend::Create();
     ASSERT_TRUE(backend_) << SDL_GetError();
     x_ = XOpenDisplay(server_->display().c_str());
@@ -67,19 +70,12 @@ class SdlBackendTest : public ::testing::Test {
     ask.clientSize = size;
     ask.outerPosition = at;
     ask.owner = owner;
-    const rt::WindowHandle w = backend_->CreateWindow(ask);
+    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, ask);
     EXPECT_NE(w, 0u);
-    backend_->ShowWindow(w);
-    WaitFor([&](const InputEvent& e) { return e.kind == InputKind::Exposed && e.window == w; });
     return w;
   }
-  // Runs the backend's wait until an event matches or two seconds pass.
   std::optional<InputEvent> WaitFor(const std::function<bool(const InputEvent&)>& match) {
-    const std::uint32_t until = backend_->clock().Now() + 2000;
-    while (!rt::TickReached(backend_->clock().Now(), until)) {
-      if (auto e = backend_->WaitEvent(until); e && match(*e)) return e;
-    }
-    return std::nullopt;
+    return sdl_wait::WaitFor(*backend_, match);
   }
   ::Window XWindowOf(rt::WindowHandle w) const {
     return static_cast<::Window>(backend_->NativeWindow(w));

@@ -44,6 +44,8 @@ class SdlRuntimeTest : public ::testing::Test {
     ASSERT_TRUE(server_) << "Xvfb did not start";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("GDK_SCALE");  // at factor 1 whatever the desktop running the tests says
+    unsetenv("BIRDSHOOT_SCALE");
     backend_ = rt::SdlBackend::Create();
     ASSERT_TRUE(backend_);
     runtime_ = std::make_unique<rt::Runtime>(*backend_);

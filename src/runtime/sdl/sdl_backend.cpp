@@ -6,6 +6,7 @@
 
 #include "runtime/image/limits.h"
 #include "runtime/sdl/alsa_messages.h"
+#include "runtime/sdl/desktop_scale.h"
 #include "runtime/sdl/sdl_input.h"
 #include "runtime/sdl/sdl_present.h"
 #include "runtime/sdl/sdl_video_drivers.h"
@@ -20,6 +21,12 @@ std::atomic<bool> g_backendAlive{false};
 struct Borders {
   int top = 0, left = 0, bottom = 0, right = 0;
 };
+// Floor division, so that pointer positions left of or above a window stay outside it.
+int FloorDiv(int value, int divisor) {
+  const int q = value / divisor;
+  return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
+
 // The frame the window manager put around the window; zeros when there is none (or no
 // window manager says).
 Borders BordersOf(SDL_Window* window) {
@@ -47,7 +54,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   backend->wakeEventType_ = wakeType;
   SDL_StopTextInput();  // keys only: no input-method window
   const char* driver = SDL_GetCurrentVideoDriver();
-  backend->cursors_ = std::make_unique<sdl::CursorCache>(driver && std::string_view(driver) == "x11");
+  const bool x11 = driver && std::string_view(driver) == "x11";
+  backend->scale_ = sdl::ScaleFactor(sdl::DesktopScaleHints(x11));
+  backend->cursors_ = std::make_unique<sdl::CursorCache>(x11);
   sdl::SilenceAlsaMessages();  // no sound card is no news: the output just stays silent
   backend->sound_ = OpenSoundOutput();
   return backend;
@@ -76,24 +85,33 @@ const SdlBackend::WindowRecord* SdlBackend::Find(WindowHandle window) const {
 Size SdlBackend::ScreenSize() {
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return {};
-  return {bounds.w, bounds.h};
+  return {bounds.w / scale_, bounds.h / scale_};
+}
+
+Point SdlBackend::Scaled(Point p) const { return {p.x * scale_, p.y * scale_}; }
+
+Point SdlBackend::Unscaled(Point p) const {
+  if (scale_ == 1) return p;
+  return {FloorDiv(p.x, scale_), FloorDiv(p.y, scale_)};
 }
 
 WindowHandle SdlBackend::CreateWindow(const WindowSpec& asked) {
-  if (!PictureSizeAllowed(asked.clientSize.width, asked.clientSize.height)) return 0;
+  if (!PictureSizeAllowed(asked.clientSize.width, asked.clientSize.height) ||
+      !PictureSizeAllowed(std::int64_t{asked.clientSize.width} * scale_,
+                          std::int64_t{asked.clientSize.height} * scale_))
+    return 0;
+  const Size shown{asked.clientSize.width * scale_, asked.clientSize.height * scale_};
   WindowRecord* owner = asked.owner != 0 ? Find(asked.owner) : nullptr;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (asked.resizable) flags |= SDL_WINDOW_RESIZABLE;
   // Placed for real at ShowWindow, once the frame is known; this is the frameless guess.
-  Point at = asked.outerPosition.value_or(Point{});
+  Point at = Scaled(asked.outerPosition.value_or(Point{}));
   if (!asked.outerPosition) {
     SDL_Rect display{0, 0, 0, 0};
     SDL_GetDisplayBounds(0, &display);
-    at = {display.x + (display.w - asked.clientSize.width) / 2,
-          display.y + (display.h - asked.clientSize.height) / 2};
+    at = {display.x + (display.w - shown.width) / 2, display.y + (display.h - shown.height) / 2};
   }
-  sdl::WindowPtr window(SDL_CreateWindow(asked.title.c_str(), at.x, at.y, asked.clientSize.width,
-                                         asked.clientSize.height, flags));
+  sdl::WindowPtr window(SDL_CreateWindow(asked.title.c_str(), at.x, at.y, shown.width, shown.height, flags));
   if (!window) return 0;
   if (owner) SDL_SetWindowModalFor(window.get(), owner->window.get());
   DescribeToWindowManager(window.get(), asked);
@@ -102,6 +120,7 @@ WindowHandle SdlBackend::CreateWindow(const WindowSpec& asked) {
   WindowRecord& record = windows_[handle];
   record.window = std::move(window);
   record.asked = asked;
+  record.shownSize = shown;
   return handle;
 }
 
@@ -110,12 +129,12 @@ void SdlBackend::Place(WindowRecord& record) {
   const Borders b = BordersOf(window);
   Point outer;
   if (record.asked.outerPosition) {
-    outer = *record.asked.outerPosition;
+    outer = Scaled(*record.asked.outerPosition);
   } else {
     SDL_Rect display{0, 0, 0, 0};
     SDL_GetDisplayBounds(0, &display);
-    outer = {display.x + (display.w - (record.asked.clientSize.width + b.left + b.right)) / 2,
-             display.y + (display.h - (record.asked.clientSize.height + b.top + b.bottom)) / 2};
+    outer = {display.x + (display.w - (record.shownSize.width + b.left + b.right)) / 2,
+             display.y + (display.h - (record.shownSize.height + b.top + b.bottom)) / 2};
   }
   SDL_SetWindowPosition(window, outer.x + b.left, outer.y + b.top);
   record.framePlaced = b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
@@ -161,7 +180,7 @@ Point SdlBackend::WindowPosition(WindowHandle handle) {
   Point client;
   SDL_GetWindowPosition(record->window.get(), &client.x, &client.y);
   const Borders b = BordersOf(record->window.get());
-  return {client.x - b.left, client.y - b.top};
+  return Unscaled({client.x - b.left, client.y - b.top});
 }
 
 void SdlBackend::Present(WindowHandle handle, std::span<const std::uint32_t> pixels,
@@ -173,8 +192,9 @@ void SdlBackend::Present(WindowHandle handle, std::span<const std::uint32_t> pix
   const Size frame = record->asked.clientSize;
   const Rect whole{0, 0, frame.width, frame.height};
   const bool fresh = record->surfaceStale || surface != record->surface;
-  const auto copied =
-      sdl::CopyRects(*surface, pixels, frame, fresh ? std::span<const Rect>(&whole, 1) : dirty);
+  const std::span<const Rect> rects = fresh ? std::span<const Rect>(&whole, 1) : dirty;
+  const auto copied = scale_ == 1 ? sdl::CopyRects(*surface, pixels, frame, rects)
+                                  : sdl::CopyRectsScaled(*surface, pixels, frame, rects, scale_);
   if (copied.empty()) return;
   record->surface = surface;
   record->surfaceStale = false;
@@ -200,7 +220,7 @@ Backend::PointerState SdlBackend::QueryPointer() {
     if (SDL_GetWindowFlags(record.window.get()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) continue;
     Point origin;
     SDL_GetWindowPosition(record.window.get(), &origin.x, &origin.y);
-    const Point client{global.x - origin.x, global.y - origin.y};
+    const Point client = Unscaled({global.x - origin.x, global.y - origin.y});
     if (!Rect{0, 0, record.asked.clientSize.width, record.asked.clientSize.height}.Contains(client)) continue;
     best = &record;
     bestHandle = handle;
@@ -242,6 +262,7 @@ std::optional<InputEvent> SdlBackend::Handle(const SDL_Event& event) {
   const std::uint32_t offset = clock_.Now() - SDL_GetTicks();
   auto input = sdl::TranslateEvent(event, offset);
   if (!input || !Find(input->window)) return std::nullopt;
+  input->position = Unscaled(input->position);
   return input;
 }
 

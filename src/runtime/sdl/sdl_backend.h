@@ -11,6 +11,11 @@
 // Input events carry the backend clock's tick at which SDL saw them. WaitEvent sleeps in SDL
 // (no polling); Wake pushes an event of the backend's own type, from any thread. SDL_QUIT (a
 // termination signal) arrives as QuitRequested, which closes every window. Only one SdlBackend may exist at a time (SDL video is per process).
+//
+// On a scaled desktop (desktop_scale.h) the backend shows everything at a whole factor and
+// keeps it to itself: windows open at factor times their client size, frames and their dirty
+// rectangles are presented enlarged, and every position it reports (pointer, window, screen
+// size) is divided by the factor. At factor 1 nothing of this runs.
 #pragma once
 
 #include <SDL.h>
@@ -42,7 +47,7 @@ class SdlBackend final : public Backend {
 
   Clock& clock() override { return clock_; }
   SoundOutput& sound() override { return *sound_; }
-  // The primary display's bounds; 0 x 0 when SDL cannot tell.
+  // The primary display's bounds (divided by the scale); 0 x 0 when SDL cannot tell.
   Size ScreenSize() override;
 
   // 0 for a client size that is not positive or larger than a picture may be, or when SDL
@@ -71,6 +76,8 @@ class SdlBackend final : public Backend {
 
   // The window system's id of the window (an X11 Window), or 0: for tests and diagnostics.
   std::uint64_t NativeWindow(WindowHandle window) const;
+  // The factor windows are shown at (1 .. sdl::kMaxScale), fixed when the backend starts.
+  int scale() const { return scale_; }
   // Image cursors the backend holds now (bounded: images nobody else holds are let go).
   std::size_t cachedImageCursors() const { return cursors_ ? cursors_->imageCursors() : 0; }
 
@@ -78,6 +85,7 @@ class SdlBackend final : public Backend {
   struct WindowRecord {
     sdl::WindowPtr window;
     WindowSpec asked;  // what CreateWindow was given
+    Size shownSize;    // the client size in window-system pixels: asked times the scale
     CursorShape cursor;
     SDL_Surface* surface = nullptr;  // the surface last presented to; not owned
     bool surfaceStale = true;        // the next present copies the whole frame
@@ -91,6 +99,10 @@ class SdlBackend final : public Backend {
   void Place(WindowRecord& record);
   // Sets the window manager hints of a window not mapped yet (X11 only; elsewhere nothing).
   static void DescribeToWindowManager(SDL_Window* window, const WindowSpec& spec);
+  // A position as the window system sees it, and back as the runtime sees it (rounded
+  // towards -infinity).
+  Point Scaled(Point p) const;
+  Point Unscaled(Point p) const;
   // What to report for one SDL event, after the backend's own bookkeeping.
   std::optional<InputEvent> Handle(const SDL_Event& event);
 
@@ -102,6 +114,7 @@ class SdlBackend final : public Backend {
   std::uint32_t wakeEventType_ = 0;
   std::atomic<bool> wakePending_{false};
   bool videoStarted_ = false;
+  int scale_ = 1;
 };
 
 }  // namespace rt

@@ -19,4 +19,11 @@ namespace rt::sdl {
 std::vector<SDL_Rect> CopyRects(SDL_Surface& surface, std::span<const std::uint32_t> pixels,
                                 Size frame, std::span<const Rect> rects);
 
+// The same, each frame pixel becoming a `factor` x `factor` block (nearest neighbour, so the
+// enlargement is exact): a rectangle of the frame goes to `factor` times its place and size in
+// `surface`. Rectangles are clipped to the frame and to the part of it the surface can hold.
+// Returns the rectangles copied, in surface pixels. Copies nothing for a factor below 1.
+std::vector<SDL_Rect> CopyRectsScaled(SDL_Surface& surface, std::span<const std::uint32_t> pixels,
+                                      Size frame, std::span<const Rect> rects, int factor);
+
 }  // namespace rt::sdl

@@ -9,7 +9,9 @@
 //   memory     VmHWM (the peak resident set) just before Esc
 //   exit       the program's exit status after Esc
 //
-//   game_figures [--starts N] [--cpu-seconds S]     (defaults: 5 starts, 20 s)
+//   game_figures [--starts N] [--cpu-seconds S] [--scale F]   (defaults: 5 starts, 20 s, 1)
+// --scale F runs the game as on a desktop scaled by F (BIRDSHOOT_SCALE=F) on a screen F times
+// 1024 x 768, so the window and every present are F times as large each way.
 // Exit status 0 when every figure was measured and met its goal, 2 when one missed its goal,
 // 1 when a figure could not be measured.
 #include <signal.h>
@@ -85,11 +87,13 @@ std::vector<SamplePoint> SamplePoints() {
   return points;
 }
 
-std::unique_ptr<ChildProcess> StartGame(const std::string& display) {
+std::unique_ptr<ChildProcess> StartGame(const std::string& display, int scale) {
   return ChildProcess::Start(BIRDSHOOT_GAME_EXE, {{"DISPLAY", display},
                                                   {"SDL_VIDEODRIVER", "x11"},
                                                   {"SDL_AUDIODRIVER", "dummy"},
-                                                  {"WAYLAND_DISPLAY", std::nullopt}});
+                                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                                  {"GDK_SCALE", std::nullopt},
+                                                  {"BIRDSHOOT_SCALE", std::to_string(scale)}});
 }
 
 struct StartTimes {
@@ -100,7 +104,7 @@ struct StartTimes {
 
 // Polls until the game's window shows the field; nothing after ten seconds.
 std::optional<StartTimes> WatchStart(const X11Driver& x, const ChildProcess& game,
-                                     const std::vector<SamplePoint>& points) {
+                                     const std::vector<SamplePoint>& points, int scale) {
   const auto until = Clock::now() + 10s;
   StartTimes times;
   std::optional<PixelRect> client;
@@ -115,7 +119,7 @@ std::optional<StartTimes> WatchStart(const X11Driver& x, const ChildProcess& gam
     if (client) {
       bool shown = true;
       for (const SamplePoint& p : points) {
-        const auto pixel = x.Grab({client->left + p.x, client->top + p.y, 1, 1});
+        const auto pixel = x.Grab({client->left + scale * p.x, client->top + scale * p.y, 1, 1});
         shown = shown && !pixel.empty() && Near(pixel.pixels[0], p.expected);
         if (!shown) break;
       }
@@ -143,17 +147,19 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 int main(int argc, char** argv) {
   int starts = 5;
   double cpuSeconds = 20;
+  int scale = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--cpu-seconds") cpuSeconds = std::max(1.0, std::atof(argv[i + 1]));
+    else if (option == "--scale") scale = std::clamp(std::atoi(argv[i + 1]), 1, 4);
     else {
-      std::fprintf(stderr, "usage: %s [--starts N] [--cpu-seconds S]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--starts N] [--cpu-seconds S] [--scale F]\n", argv[0]);
       return 1;
     }
   }
 
-  auto server = testing_support::XvfbServer::Start(1024, 768, 24);
+  auto server = testing_support::XvfbServer::Start(1024 * scale, 768 * scale, 24);
   if (!server) {
     std::fprintf(stderr, "Xvfb is not installed or did not start\n");
     return 1;
@@ -164,20 +170,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot watch the screen of %s\n", server->display().c_str());
     return 1;
   }
-  std::printf("game: %s\nscreen: Xvfb %s, 1024 x 768 x 24; %zu field pixels watched\n",
-              BIRDSHOOT_GAME_EXE, server->display().c_str(), points.size());
+  std::printf("game: %s\nscreen: Xvfb %s, %d x %d x 24, game at scale %d; %zu field pixels watched\n",
+              BIRDSHOOT_GAME_EXE, server->display().c_str(), 1024 * scale, 768 * scale, scale,
+              points.size());
 
   // Start-up: every run but the last is ended as soon as it has been timed.
   std::vector<double> frameMs;
   std::unique_ptr<ChildProcess> game;
   StartTimes last;
   for (int run = 1; run <= starts; ++run) {
-    game = StartGame(server->display());
+    game = StartGame(server->display(), scale);
     if (!game) {
       std::fprintf(stderr, "cannot start %s\n", BIRDSHOOT_GAME_EXE);
       return 1;
     }
-    const auto times = WatchStart(*x, *game, points);
+    const auto times = WatchStart(*x, *game, points, scale);
     if (!times) {
       std::fprintf(stderr, "run %d: the field did not show within 10 s\n", run);
       return 1;
@@ -201,13 +208,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the greeting did not appear\n");
     return 1;
   }
-  x->MovePointer(client->left + kFieldWidth / 2, client->top + kFieldHeight / 2);
+  x->MovePointer(client->left + scale * kFieldWidth / 2, client->top + scale * kFieldHeight / 2);
   if (!x->TapKey(*greeting, "Return") || !x->WaitUntilGone(kGreetingTitle, game->pid(), 5s)) {
     std::fprintf(stderr, "Enter did not dismiss the greeting\n");
     return 1;
   }
   // The pointer rests on the field, as a player's would, away from the button.
-  x->MovePointer(client->left + 200, client->top + 300);
+  x->MovePointer(client->left + scale * 200, client->top + scale * 300);
   const auto cpuBefore = testing_support::ProcessCpuSeconds(game->pid());
   const auto wallBefore = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(cpuSeconds));

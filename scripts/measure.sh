@@ -7,6 +7,7 @@
 #   STARTS       start-ups to time (default 5)
 #   CPU_SECONDS  seconds of the release over which the CPU share is taken (default 20)
 #   JOBS         parallel build jobs (default: the number of cores)
+#   SCALE        the desktop scale the game runs at (default 1; 2 is a high-density display)
 # Exit status: 0 every goal met, 2 a goal missed, 1 a figure could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-$(nproc)}" --target birdshoot game_figures
-exec build/release/bench/game_figures --starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}"
+exec build/release/bench/game_figures --starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}" --scale "${SCALE:-1}"

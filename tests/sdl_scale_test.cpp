@@ -32,6 +32,10 @@
 #include "support/x11_driver.h"
 #include "support/xvfb_server.h"
 
+// Last: X11's headers define macros (CursorShape, None) that would break ours.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -306,6 +310,40 @@ TEST_F(ScaledBackendTest, PointerPositionsAreDividedBackToFramePixels) {
   x_->MovePointer(399, 300);  // one screen pixel left of the window
   x_->Sync();
   EXPECT_EQ(backend_->QueryPointer().window, 0u);
+}
+
+TEST_F(ScaledBackendTest, ImageCursorsAreEnlargedWithTheHotSpotInTheMiddleOfItsBlock) {
+  const auto w = Open({300, 200}, Point{200, 100});
+  x_->MovePointer(500, 300);
+  ASSERT_TRUE(WaitFor([](const InputEvent& e) { return e.kind == InputKind::MouseMove; }));
+  auto image = std::make_shared<rt::CursorImage>();
+  image->image = {12, 10, fixtures::GradientArgb(12, 10)};
+  for (auto& p : image->image.pixels) p |= 0xFF000000u;  // opaque: X shows it as it is
+  image->hotspot = {5, 20};  // below the image: moved onto its last row
+  backend_->SetCursor(w, {rt::StandardCursor::Arrow, image});
+
+  Display* x = XOpenDisplay(server_->display().c_str());
+  ASSERT_TRUE(x);
+  XFixesCursorImage* shown = nullptr;
+  for (int attempt = 0; attempt < 100 && !(shown && shown->width == 24); ++attempt) {
+    if (shown) XFree(shown);
+    std::this_thread::sleep_for(10ms);
+    shown = XFixesGetCursorImage(x);
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 24);
+  EXPECT_EQ(shown->height, 20);
+  EXPECT_EQ(shown->xhot, 2 * 5 + 1);
+  EXPECT_EQ(shown->yhot, 2 * 9 + 1);
+  ScreenImage got{shown->width, shown->height, {}};
+  for (int i = 0; i < shown->width * shown->height; ++i)
+    got.pixels.push_back(static_cast<std::uint32_t>(shown->pixels[i]) & 0x00FFFFFFu);
+  XFree(shown);
+  XCloseDisplay(x);
+  ScreenImage want = Enlarged({12, 10, image->image.pixels}, 2);
+  for (auto& p : want.pixels) p &= 0x00FFFFFFu;
+  const auto d = CompareImages(want, got, 0);
+  EXPECT_EQ(d.count, 0u) << Describe(d, got, 0);
 }
 
 TEST_F(ScaledBackendTest, AClickAtTwiceAPlaceReachesTheControlAtThatPlace) {

@@ -13,6 +13,7 @@
 // is kept within 1 .. kMaxScale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 

@@ -56,7 +56,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver && std::string_view(driver) == "x11";
   backend->scale_ = sdl::ScaleFactor(sdl::DesktopScaleHints(x11));
-  backend->cursors_ = std::make_unique<sdl::CursorCache>(x11);
+  backend->cursors_ = std::make_unique<sdl::CursorCache>(x11, backend->scale_);
   sdl::SilenceAlsaMessages();  // no sound card is no news: the output just stays silent
   backend->sound_ = OpenSoundOutput();
   return backend;

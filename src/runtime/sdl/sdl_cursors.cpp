@@ -24,6 +24,24 @@ std::uint32_t Premultiplied(std::uint32_t argb) {
          scale(argb & 0xFF);
 }
 
+namespace {
+
+// Each pixel as a factor x factor block; empty when the result would be too large.
+Bitmap Enlarged(const Bitmap& bitmap, int factor) {
+  Bitmap out;
+  if (!PictureSizeAllowed(std::int64_t{bitmap.width} * factor, std::int64_t{bitmap.height} * factor)) return out;
+  out.width = bitmap.width * factor;
+  out.height = bitmap.height * factor;
+  out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    const auto row = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y / factor) * bitmap.width;
+    for (int x = 0; x < out.width; ++x) out.pixels.push_back(row[x / factor]);
+  }
+  return out;
+}
+
+}  // namespace
+
 SDL_Cursor* CursorCache::Standard(StandardCursor which) {
   CursorPtr& slot = which == StandardCursor::Hand ? hand_ : arrow_;
   if (!slot) {
@@ -45,9 +63,14 @@ SDL_Cursor* CursorCache::Get(const CursorShape& shape) {
       for (auto& p : premultiplied.pixels) p = Premultiplied(p);
       source = &premultiplied;
     }
+    Bitmap enlarged;
+    if (scale_ > 1 && source->pixels.size() == static_cast<std::size_t>(source->width) * source->height) {
+      enlarged = Enlarged(*source, scale_);
+      source = &enlarged;
+    }
     if (SurfacePtr surface = SurfaceOver(*source)) {
-      const int x = std::clamp(shape.image->hotspot.x, 0, surface->w - 1);
-      const int y = std::clamp(shape.image->hotspot.y, 0, surface->h - 1);
+      const int x = std::clamp(shape.image->hotspot.x, 0, surface->w / scale_ - 1) * scale_ + scale_ / 2;
+      const int y = std::clamp(shape.image->hotspot.y, 0, surface->h / scale_ - 1) * scale_ + scale_ / 2;
       entry.cursor.reset(SDL_CreateColorCursor(surface.get(), x, y));
     }
     it = images_.emplace(shape.image.get(), std::move(entry)).first;

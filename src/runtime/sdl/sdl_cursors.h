@@ -7,6 +7,10 @@
 //
 // X11 cursors take premultiplied alpha but SDL hands them the surface's pixels as they are, so
 // on X11 the cache premultiplies first; without it, half-transparent edges glow too bright.
+//
+// On a scaled desktop image cursors are shown enlarged like the windows (each pixel a block),
+// with the hot spot at the middle of its pixel's block, so that the pointer position divided
+// back by the factor is the image's hot spot.
 #pragma once
 
 #include <SDL.h>
@@ -28,8 +32,8 @@ std::uint32_t Premultiplied(std::uint32_t argb);
 
 class CursorCache {
  public:
-  // premultiply: hand SDL premultiplied pixels (see above).
-  explicit CursorCache(bool premultiply) : premultiply_(premultiply) {}
+  // premultiply: hand SDL premultiplied pixels (see above); scale: the windows' factor.
+  explicit CursorCache(bool premultiply, int scale = 1) : premultiply_(premultiply), scale_(scale) {}
   CursorCache(const CursorCache&) = delete;
   CursorCache& operator=(const CursorCache&) = delete;
 
@@ -49,6 +53,7 @@ class CursorCache {
   SDL_Cursor* Standard(StandardCursor which);
 
   bool premultiply_;
+  int scale_;
   std::map<const CursorImage*, Entry> images_;
   CursorPtr arrow_, hand_;
 };

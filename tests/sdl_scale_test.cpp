@@ -434,8 +434,6 @@ class ScaledGameTest : public ScaledDisplayTest {
       game_->Kill();
     }
   }
-  // The field as the game drew it: the window's screen pixels reduced by the factor.
-  ScreenImage Field(const PixelRect& client) const { return Reduced(x_->Grab(client), kFactor); }
   void Keep(const std::string& name, const ScreenImage& image) const {
     std::filesystem::create_directories(BIRDSHOOT_E2E_SHOTS_DIR);
     const std::string path = std::string(BIRDSHOOT_E2E_SHOTS_DIR) + "/" + name + ".png";
@@ -446,14 +444,17 @@ class ScaledGameTest : public ScaledDisplayTest {
   std::unique_ptr<testing_support::ChildProcess> game_;
 };
 
-// The columns of the leftmost bird (the newest one) in `f`, or nothing when none is seen.
-std::optional<PixelRect> LeftmostBird(const ScreenImage& background, const ScreenImage& f) {
+// The bounds of the leftmost bird (the newest one) in `band`, field rows `top` on, or nothing
+// when none is seen there.
+std::optional<PixelRect> LeftmostBird(const ScreenImage& background, const ScreenImage& band, int top) {
   constexpr int kBirdWidth = 110;
-  const auto all = CompareImages(background, f, 2, {testing_support::kLabel, testing_support::kButton});
+  const PixelRect label{testing_support::kLabel.left, testing_support::kLabel.top - top,
+                        testing_support::kLabel.width, testing_support::kLabel.height};
+  const ScreenImage under = background.Crop({0, top, band.width, band.height});
+  const auto all = CompareImages(under, band, 2, {label});
   if (all.count == 0) return std::nullopt;
-  std::vector<PixelRect> ignore{testing_support::kLabel, testing_support::kButton,
-                                {all.bounds.left + kBirdWidth, 0, f.width, f.height}};
-  return CompareImages(background, f, 2, ignore).bounds;
+  const auto bird = CompareImages(under, band, 2, {label, {all.bounds.left + kBirdWidth, 0, band.width, band.height}});
+  return PixelRect{bird.bounds.left, bird.bounds.top + top, bird.bounds.width, bird.bounds.height};
 }
 
 TEST_F(ScaledGameTest, TheGameOpensAtTwiceItsSizeAndAClickOnABirdShootsIt) {
@@ -502,32 +503,59 @@ TEST_F(ScaledGameTest, TheGameOpensAtTwiceItsSizeAndAClickOnABirdShootsIt) {
   ASSERT_TRUE(x_->TapKey(*greeting, "Return"));
   ASSERT_TRUE(x_->WaitUntilGone("信息：", game_->pid(), 5s));
 
-  // Shoot at the newest bird until a hit shows in the caption. Birds fly 500 to 640 field
-  // pixels a second, so aim a little ahead of where the screen showed one.
+  // Shoot at the newest bird until a hit shows in the caption. Birds fly straight to the right
+  // at 500 to 640 field pixels a second: see one twice, then aim where it will be.
   std::vector<ScreenImage> hitCaptions;
   for (int hits = 1; hits <= 3; ++hits)
     for (int escapes = 0; escapes <= 12; ++escapes)
       hitCaptions.push_back(testing_support::LabelRender(background, game::ScoreCaption(hits, escapes)));
-  const auto showsAHit = [&](const ScreenImage& f) {
-    const ScreenImage label = f.Crop(testing_support::kLabel);
+  const auto showsAHit = [&] {
+    const PixelRect l = testing_support::kLabel;
+    const ScreenImage label = Reduced(x_->Grab({client->left + kFactor * l.left, client->top + kFactor * l.top,
+                                                kFactor * l.width, kFactor * l.height}),
+                                      kFactor);
     for (const ScreenImage& caption : hitCaptions)
       if (CompareImages(caption, label, 2).count == 0) return true;
     return false;
   };
+  using Clock = std::chrono::steady_clock;
+  struct Sighting {
+    PixelRect bird;
+    Clock::time_point at;  // when the screen showed it
+  };
+  // The newest bird in field rows top .. bottom.
+  const auto see = [&](int top, int bottom) -> std::optional<Sighting> {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, testing_support::kFieldHeight);
+    const auto before = Clock::now();
+    const ScreenImage band = Reduced(
+        x_->Grab({client->left, client->top + kFactor * top, client->width, kFactor * (bottom - top)}), kFactor);
+    const auto at = before + (Clock::now() - before) / 2;
+    const auto bird = LeftmostBird(background, band, top);
+    if (!bird) return std::nullopt;
+    return Sighting{*bird, at};
+  };
+  constexpr int kFlightTop = 50, kFlightBottom = 300 + 90;  // the rows birds fly in
   bool hit = false;
   int shots = 0;
-  for (auto until = std::chrono::steady_clock::now() + 15s; !hit && std::chrono::steady_clock::now() < until;) {
-    const auto bird = LeftmostBird(background, Field(*client));
-    if (!bird) {
+  for (auto until = Clock::now() + 15s; !hit && Clock::now() < until;) {
+    const auto first = see(kFlightTop, kFlightBottom);
+    if (!first) {
       std::this_thread::sleep_for(10ms);
       continue;
     }
-    constexpr int kLead = 12;
-    x_->Click(client->left + kFactor * (bird->left + bird->width / 2 + kLead),
-              client->top + kFactor * (bird->top + bird->height / 2));
+    const PixelRect& b = first->bird;
+    const auto second = see(b.top - 4, b.top + b.height + 4);
+    if (!second) continue;
+    const double seconds = std::chrono::duration<double>(second->at - first->at).count();
+    const double moved = second->bird.left + second->bird.width / 2.0 - (b.left + b.width / 2.0);
+    const double speed = seconds > 0 && moved > 0 ? std::clamp(moved / seconds, 450.0, 700.0) : 570.0;
+    const double ahead = speed * std::chrono::duration<double>(Clock::now() - second->at).count();
+    const PixelRect& s = second->bird;
+    x_->Click(client->left + kFactor * static_cast<int>(s.left + s.width / 2.0 + ahead),
+              client->top + kFactor * (s.top + s.height / 2));
     ++shots;
-    for (auto settle = std::chrono::steady_clock::now() + 400ms; !hit && std::chrono::steady_clock::now() < settle;)
-      hit = showsAHit(Field(*client));
+    for (auto settle = Clock::now() + 400ms; !hit && Clock::now() < settle;) hit = showsAHit();
   }
   Keep("scaled-2-after-shot", x_->Grab({0, 0, kScreenWidth, kScreenHeight}));
   EXPECT_TRUE(hit) << "no hit shown in the caption after " << shots << " shots";

@@ -61,9 +61,6 @@ std::optional<std::string> Env(const char* name) {
 
 }  // namespace
 
-// Defined beside the X11 headers (their macros stay out of here).
-std::optional<std::string> ReadXftDpiResource();
-
 int ScaleFactor(const ScaleHints& hints) {
   if (const auto f = WholeFactor(hints.forced)) return *f;
   if (const auto f = WholeFactor(hints.gdkScale)) return *f;

@@ -38,4 +38,9 @@ int ScaleFactor(const ScaleHints& hints);
 // driver is X11's). A display that cannot be opened, or has no such resource, says nothing.
 ScaleHints DesktopScaleHints(bool readXResources);
 
+// The Xft.dpi resource of the X display DISPLAY names, as its text (at most kMaxHintLength + 1
+// characters, so a longer one still reads as too long); nothing when the display cannot be
+// opened, its resource database is missing or larger than 1 MiB, or holds no Xft.dpi.
+std::optional<std::string> ReadXftDpiResource();
+
 }  // namespace rt::sdl

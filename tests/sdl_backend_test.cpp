@@ -65,12 +65,7 @@ class SdlBackendTest : public ::testing::Test {
 
   // Opens and shows a window, and waits until the X server has it on screen.
   rt::WindowHandle Open(Size size, std::optional<Point> at, rt::WindowHandle owner = 0) {
-    rt::WindowSpec ask;
-    ask.title = "test window";
-    ask.clientSize = size;
-    ask.outerPosition = at;
-    ask.owner = owner;
-    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, ask);
+    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, size, at, owner);
     EXPECT_NE(w, 0u);
     return w;
   }

@@ -225,11 +225,7 @@ class ScaledBackendTest : public ScaledDisplayTest {
   }
 
   rt::WindowHandle Open(Size size, std::optional<Point> at) {
-    rt::WindowSpec ask;
-    ask.title = "scaled window";
-    ask.clientSize = size;
-    ask.outerPosition = at;
-    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, ask);
+    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, size, at);
     EXPECT_NE(w, 0u);
     return w;
   }

@@ -18,9 +18,15 @@ inline std::optional<rt::InputEvent> WaitFor(rt::SdlBackend& backend,
   return std::nullopt;
 }
 
-// Creates and shows the window, and waits until the window system has it on screen; 0 when
-// the backend refuses it.
-inline rt::WindowHandle OpenShown(rt::SdlBackend& backend, const rt::WindowSpec& ask) {
+// Creates and shows a window titled "test window", and waits until the window system has it
+// on screen; 0 when the backend refuses it.
+inline rt::WindowHandle OpenShown(rt::SdlBackend& backend, rt::Size size, std::optional<rt::Point> at,
+                                  rt::WindowHandle owner = 0) {
+  rt::WindowSpec ask;
+  ask.title = "test window";
+  ask.clientSize = size;
+  ask.outerPosition = at;
+  ask.owner = owner;
   const rt::WindowHandle w = backend.CreateWindow(ask);
   if (w == 0) return 0;
   backend.ShowWindow(w);

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdl_wait.h"
+#include "sdl_test_support.h"
 #include "support/patterns.h"
 #include "support/pixel_compare.h"
 #include "support/xvfb_server.h"
@@ -31,12 +31,7 @@ using rt::Rect;
 using rt::Size;
 using testing_support::XvfbServer;
 
-// The frame's top byte is ignored by Present; the screen holds 24-bit colour.
-std::vector<std::uint32_t> Pattern(Size size, std::uint32_t salt = 0) {
-  auto argb = fixtures::GradientArgb(size.width, size.height);
-  for (auto& p : argb) p = (p ^ salt) & 0x00FFFFFFu;
-  return argb;
-}
+using sdl_test::Pattern;
 
 class SdlBackendTest : public ::testing::Test {
  protected:
@@ -65,12 +60,12 @@ class SdlBackendTest : public ::testing::Test {
 
   // Opens and shows a window, and waits until the X server has it on screen.
   rt::WindowHandle Open(Size size, std::optional<Point> at, rt::WindowHandle owner = 0) {
-    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, size, at, owner);
+    const rt::WindowHandle w = sdl_test::OpenShown(*backend_, size, at, owner);
     EXPECT_NE(w, 0u);
     return w;
   }
   std::optional<InputEvent> WaitFor(const std::function<bool(const InputEvent&)>& match) {
-    return sdl_wait::WaitFor(*backend_, match);
+    return sdl_test::WaitFor(*backend_, match);
   }
   ::Window XWindowOf(rt::WindowHandle w) const {
     return static_cast<::Window>(backend_->NativeWindow(w));
@@ -159,13 +154,7 @@ TEST_F(SdlBackendTest, PresentingADirtyRectangleChangesOnlyThatPart) {
   backend_->Present(w, first, {&all, 1});
   const Rect dirty[] = {{10, 20, 60, 50}, {100, 70, 130, 90}};  // the second runs off the edge
   backend_->Present(w, second, dirty);
-
-  auto expected = first;
-  for (const Rect& d : dirty) {
-    const Rect r = d.Intersect(all);
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) expected[y * size.width + x] = second[y * size.width + x];
-  }
+  const auto expected = sdl_test::Overlaid(first, second, size, dirty);
   EXPECT_TRUE(testing_support::SamePixels(expected, ReadScreen(Rect::FromSize(40, 30, 120, 80)), 120));
 }
 

@@ -25,7 +25,7 @@
 #include "runtime/sdl/sdl_backend.h"
 #include "runtime/sdl/sdl_present.h"
 #include "runtime_probe.h"
-#include "sdl_wait.h"
+#include "sdl_test_support.h"
 #include "support/child_process.h"
 #include "support/game_screen.h"
 #include "support/patterns.h"
@@ -115,8 +115,7 @@ std::vector<std::uint8_t> Bytes(const SDL_Surface& s) {
 
 TEST(CopyRectsScaled, WritesEachPixelAsABlockWhereTheSurfaceHoldsIt) {
   const Size frame{23, 17};
-  std::vector<std::uint32_t> pixels = fixtures::GradientArgb(frame.width, frame.height);
-  for (auto& p : pixels) p &= 0x00FFFFFFu;
+  const std::vector<std::uint32_t> pixels = sdl_test::Pattern(frame);
   const ScreenImage enlarged2 = Enlarged({frame.width, frame.height, pixels}, 2);
   const ScreenImage enlarged3 = Enlarged({frame.width, frame.height, pixels}, 3);
   struct Case {
@@ -225,12 +224,12 @@ class ScaledBackendTest : public ScaledDisplayTest {
   }
 
   rt::WindowHandle Open(Size size, std::optional<Point> at) {
-    const rt::WindowHandle w = sdl_wait::OpenShown(*backend_, size, at);
+    const rt::WindowHandle w = sdl_test::OpenShown(*backend_, size, at);
     EXPECT_NE(w, 0u);
     return w;
   }
   std::optional<InputEvent> WaitFor(const std::function<bool(const InputEvent&)>& match) {
-    return sdl_wait::WaitFor(*backend_, match);
+    return sdl_test::WaitFor(*backend_, match);
   }
   PixelRect ClientOf(rt::WindowHandle w) const {
     return x_->ClientRect(backend_->NativeWindow(w)).value_or(PixelRect{});
@@ -266,10 +265,8 @@ TEST_F(ScaledBackendTest, WindowsOpenAtTwiceTheirSizeOnAScreenThatLooksHalfAsLar
 TEST_F(ScaledBackendTest, TheScreenShowsTheFrameEnlargedAndDirtyRectanglesAsTheirBlocks) {
   const Size size{120, 80};
   const auto w = Open(size, Point{40, 30});
-  auto first = fixtures::GradientArgb(size.width, size.height);
-  for (auto& p : first) p &= 0x00FFFFFFu;
-  auto second = first;
-  for (auto& p : second) p ^= 0x00FF00FFu;  // differs from first in every pixel
+  const auto first = sdl_test::Pattern(size);
+  const auto second = sdl_test::Pattern(size, 0x00FF00FFu);  // differs from first in every pixel
   const Rect all{0, 0, size.width, size.height};
   backend_->Present(w, first, {&all, 1});
   const PixelRect window{80, 60, 240, 160};
@@ -278,12 +275,7 @@ TEST_F(ScaledBackendTest, TheScreenShowsTheFrameEnlargedAndDirtyRectanglesAsThei
 
   const Rect dirty[] = {{10, 20, 60, 50}, {100, 70, 130, 90}};  // the second runs off the edge
   backend_->Present(w, second, dirty);
-  auto expected = first;
-  for (const Rect& d : dirty) {
-    const Rect r = d.Intersect(all);
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) expected[y * size.width + x] = second[y * size.width + x];
-  }
+  const auto expected = sdl_test::Overlaid(first, second, size, dirty);
   const ScreenImage shown = x_->Grab(window);
   const auto d2 = CompareImages(Enlarged({size.width, size.height, expected}, 2), shown, 0);
   EXPECT_EQ(d2.count, 0u) << Describe(d2, shown, 0);

@@ -1,6 +1,7 @@
 // make_contact_sheet MEDIADIR FRAMEDIR OUT.png: one picture that shows every generated picture
 // as its file decodes (the field halved, the restart banners, the shot bird, the eight
-// frames, the cursors and icon enlarged 4x), each labelled, on a checkerboard that shows
+// frames, the cursors and icon enlarged 4x, the desktop icon at every size, the small sizes
+// also enlarged), each labelled, on a checkerboard that shows
 // transparency.
 #include <csetjmp>
 #include <cstdio>
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
   try {
     namespace f = media::files;
     const fs::path dir = argv[1], frameDir = argv[2];
-    media::Canvas sheet(1340, 730);
+    media::Canvas sheet(1340, 1040);
     cairo_t* cr = sheet.cr();
     cairo_set_source_rgb(cr, 0.16, 0.16, 0.18);
     cairo_paint(cr);
@@ -182,6 +183,20 @@ int main(int argc, char** argv) {
     Place(cr, LoadIcon(dir / f::kWindowIcon).get(), 1190, 580, 1, false, "all at 1x");
     Place(cr, LoadIcon(dir / f::kAimCursor).get(), 1230, 580, 1, false, "");
     Place(cr, LoadIcon(dir / f::kFireCursor).get(), 1270, 580, 1, false, "");
+    // The desktop icon at every size, on the dark sheet and on a checkerboard, then the small
+    // sizes enlarged to 128 pixels.
+    double x = 20;
+    for (auto it = media::kIconSizes.rbegin(); it != media::kIconSizes.rend(); ++it) {
+      const auto icon = LoadPng(dir / f::IconName(*it));
+      Place(cr, icon.get(), x, 760, 1, false, std::to_string(*it));
+      if (*it <= 64) Place(cr, icon.get(), x, 760 + *it + 30, 1, true, "");
+      x += *it + 16;
+    }
+    for (int size : {16, 32, 64}) {
+      Place(cr, LoadPng(dir / f::IconName(size)).get(), x, 760, 128.0 / size, true,
+            std::to_string(size) + " (" + std::to_string(128 / size) + "x)");
+      x += 128 + 16;
+    }
     if (cairo_surface_write_to_png(sheet.surface(), argv[3]) != CAIRO_STATUS_SUCCESS) {
       throw std::runtime_error(std::string("cannot write ") + argv[3]);
     }

@@ -1,7 +1,6 @@
-// The gun sight cursors and the window icon, 32 x 32 each.
+// The gun sight cursors, 32 x 32 each.
 #include <cmath>
 
-#include "media/lettering.h"
 #include "media/pictures.h"
 
 namespace media {
@@ -92,51 +91,6 @@ Image DrawFireCursor() {
   Canvas canvas(32, 32);
   DrawSight(canvas.cr());
   DrawFireGrid(canvas.cr());
-  return canvas.ToImage();
-}
-
-Image DrawWindowIcon() {
-  Canvas canvas(32, 32);
-  cairo_t* cr = canvas.cr();
-  const double cx = 15.0, cy = 16.0, r = 14.5;
-  // Badge: violet sphere with a light rim and a lavender highlight at the top left.
-  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-  PatternPtr body = Radial(cx - 5, cy - 6, 1, r + 6);
-  AddStop(body.get(), 0, Hex(0xD9B8FF));
-  AddStop(body.get(), 0.35, Hex(0x8A3FD8));
-  AddStop(body.get(), 1, Hex(0x2E0A5C));
-  cairo_set_source(cr, body.get());
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1.5);
-  SetColor(cr, Hex(0xF0DDFF), 0.9);
-  cairo_stroke(cr);
-  cairo_arc(cr, cx, cy, r - 3, 0, 2 * M_PI);
-  cairo_set_line_width(cr, 0.8);
-  SetColor(cr, Hex(0xE8C9FF), 0.55);
-  cairo_stroke(cr);
-  // A white bird in flight across the badge.
-  cairo_new_path(cr);
-  cairo_move_to(cr, 6, 14);
-  cairo_curve_to(cr, 10, 10, 13, 12, 15, 17);
-  cairo_curve_to(cr, 17, 12, 20, 9, 24, 11);
-  cairo_curve_to(cr, 20, 12, 18, 15, 16, 20);
-  cairo_line_to(cr, 14.5, 20);
-  cairo_curve_to(cr, 12, 15, 10, 13, 6, 14);
-  cairo_close_path(cr);
-  SetColor(cr, Hex(0xFFFFFF), 0.95);
-  cairo_fill(cr);
-  // Part of the lettering, cut off at the badge's right edge.
-  FontFacePtr face = ChineseFace(true);
-  cairo_save(cr);
-  cairo_rectangle(cr, 24, 0, 8, 32);
-  cairo_clip(cr);
-  CenteredTextPath(cr, face.get(), 15, "鸟", 30, 25);
-  SetColor(cr, Hex(0x2A0650));
-  cairo_set_line_width(cr, 2.2);
-  cairo_stroke_preserve(cr);
-  SetColor(cr, Hex(0xFFD766));
-  cairo_fill(cr);
-  cairo_restore(cr);
   return canvas.ToImage();
 }
 

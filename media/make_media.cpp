@@ -55,6 +55,7 @@ void MakePictures(const fs::path& out, const fs::path& frames) {
   WriteFile(out / files::kAimCursor, WriteCursor(DrawAimCursor(), 15, 15));
   WriteFile(out / files::kFireCursor, WriteCursor(DrawFireCursor(), 15, 15));
   WriteFile(out / files::kWindowIcon, WriteIcon(DrawWindowIcon()));
+  for (int size : kIconSizes) WriteCheckedPng(out / files::IconName(size), DrawIcon(size), PngLayout{});
   const auto birds = DrawBirdFrames();
   for (int i = 0; i < kFrameCount; ++i) {
     WriteCheckedPng(frames / files::FrameName(i + 1), birds[static_cast<std::size_t>(i)], PngLayout{});

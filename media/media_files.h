@@ -15,6 +15,9 @@ inline constexpr const char* kWindowIcon = "window_icon.ico";
 inline constexpr const char* kShotSound = "shot_sound.wav";
 inline constexpr const char* kBackgroundMusic = "background_music.wav";
 
+// icon-<size>.png: the desktop icon at one of its sizes, installed under the icon theme.
+inline std::string IconName(int size) { return "icon-" + std::to_string(size) + ".png"; }
+
 // n1.png .. n8.png: the flight frames, installed beside the game.
 inline std::string FrameName(int number) { return "n" + std::to_string(number) + ".png"; }
 

@@ -27,6 +27,13 @@ Image DrawRestartBanner(bool hover);
 // 32 x 32 with alpha; the sight's centre is pixel (15, 15).
 Image DrawAimCursor();
 Image DrawFireCursor();
+// The window icon: DrawIcon(32).
 Image DrawWindowIcon();
+
+// The sizes the icon is installed at for the desktop.
+inline constexpr std::array<int, 6> kIconSizes{16, 32, 48, 64, 128, 256};
+// size x size with alpha: the window icon's art drawn for that size (small sizes keep only what
+// stays readable, large ones carry more detail).
+Image DrawIcon(int size);
 
 }  // namespace media

@@ -24,6 +24,9 @@ packages=(
   openbox
   # setting X resources (Xft.dpi) on the private display for the scaled-window tests
   x11-xserver-utils
+  # installing and packaging: the validators of the desktop entry and the AppStream metadata,
+  # and what cpack's Debian generator runs to find the package's library dependencies
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

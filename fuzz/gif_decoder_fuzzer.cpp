@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::uint32_t kKey = 0x123456;
 constexpr sprite::GifLimits kLimits{.maxScreenPixels = std::int64_t{1} << 18,
-                                    .maxFrameBytes = std::size_t{16} << 20};
+                                    .maxFrameBytes = std::size_t{16} << 20,
+                                    .frameAllowanceBytes = std::size_t{1} << 20};
 
 }  // namespace
 
@@ -26,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t count = static_cast<std::size_t>(keyed->width()) * keyed->height();
   if (count == 0 || static_cast<std::int64_t>(count) > kLimits.maxScreenPixels) std::abort();
   const std::size_t frameBytes = count * 4 + sprite::kGifFrameRecordBytes;
-  if (frameBytes * static_cast<std::size_t>(keyed->frameCount()) > kLimits.maxFrameBytes) {
+  if (frameBytes * static_cast<std::size_t>(keyed->frameCount()) >
+      sprite::GifFrameBudget(size, frameBytes, kLimits)) {
+    std::abort();
+  }
+  if (static_cast<std::size_t>(keyed->frameCount()) > sprite::CountGifImages(bytes)) {
     std::abort();
   }
   for (std::int32_t i = 0; i < keyed->frameCount(); ++i) {

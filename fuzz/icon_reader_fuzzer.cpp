@@ -25,17 +25,26 @@ void CheckBitmap(const rt::Bitmap& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
 
-  if (std::optional<rt::IconFile> file = rt::ReadIconFile(bytes)) {
-    Check(!file->images.empty() && file->images.size() <= rt::kMaxIconEntries);
-    for (const rt::IconImage& icon : file->images) {
-      CheckBitmap(icon.image);
-      Check(icon.bitCount > 0 && icon.bitCount <= 32);
-      if (!file->isCursor) Check(icon.hotspotX == 0 && icon.hotspotY == 0);
+  if (std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(bytes)) {
+    Check(!directory->entries.empty() && directory->entries.size() <= rt::kMaxIconEntries);
+    for (const rt::IconEntry& entry : directory->entries) {
+      Check(rt::PictureSizeAllowed(entry.width, entry.height));
+      Check(entry.bitCount > 0 && entry.bitCount <= 32);
+      Check(entry.data.data() >= data && entry.data.data() + entry.data.size() <= data + size);
+      if (!directory->isCursor) Check(entry.hotspotX == 0 && entry.hotspotY == 0);
     }
-    const rt::IconImage* best = rt::PickIconImage(*file);
+    const rt::IconEntry* best = rt::PickIconEntry(*directory);
     Check(best != nullptr);
+    std::optional<rt::IconImage> decoded = rt::DecodeIconEntry(*best);
     std::optional<rt::IconImage> read = rt::ReadBestIconImage(bytes);
-    Check(read && read->image.pixels == best->image.pixels);
+    Check(decoded.has_value() == read.has_value());
+    if (read) {
+      CheckBitmap(read->image);
+      // The header told the size: the decode gives exactly that picture.
+      Check(read->image.width == best->width && read->image.height == best->height);
+      Check(read->image.pixels == decoded->image.pixels && read->bitCount == best->bitCount);
+      Check(read->hotspotX == best->hotspotX && read->hotspotY == best->hotspotY);
+    }
   } else {
     Check(!rt::ReadBestIconImage(bytes));
   }

@@ -26,6 +26,10 @@ void PutLe16(Bytes& b, std::size_t at, std::uint32_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
 void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
   PutLe16(b, at, v);
   PutLe16(b, at + 2, v >> 16);
@@ -69,20 +73,24 @@ TEST(ReadIconFile, GameStyleCursorAndIconHaveTheGameLayout) {
     EXPECT_EQ(Le32(file, EntryField(0, kEntryBytes)), 4264u);
     EXPECT_EQ(Le32(file, EntryField(0, kEntryOffset)), 22u);
 
-    std::optional<rt::IconFile> icon = rt::ReadIconFile(file);
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->isCursor, cursor);
-    ASSERT_EQ(icon->images.size(), 1u);
-    const rt::IconImage& image = icon->images[0];
-    EXPECT_EQ(image.hotspotX, cursor ? 15 : 0);
-    EXPECT_EQ(image.hotspotY, cursor ? 15 : 0);
-    EXPECT_EQ(image.bitCount, 32);
-    EXPECT_TRUE(SamePixels(image.image, 32, 32, argb)) << "32-bit entries keep their alpha";
+    std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->isCursor, cursor);
+    ASSERT_EQ(directory->entries.size(), 1u);
+    const rt::IconEntry& entry0 = directory->entries[0];
+    EXPECT_EQ(entry0.width, 32);
+    EXPECT_EQ(entry0.height, 32) << "the mask rows do not count";
+    EXPECT_EQ(entry0.bitCount, 32);
+    EXPECT_FALSE(entry0.png);
+    EXPECT_EQ(entry0.data.data(), file.data() + 22);
+    EXPECT_EQ(entry0.data.size(), 4264u);
 
-    std::optional<rt::IconImage> best = rt::ReadBestIconImage(file);
-    ASSERT_TRUE(best);
-    EXPECT_EQ(best->hotspotX, image.hotspotX);
-    EXPECT_TRUE(SamePixels(best->image, 32, 32, argb));
+    std::optional<rt::IconImage> image = rt::ReadBestIconImage(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->hotspotX, cursor ? 15 : 0);
+    EXPECT_EQ(image->hotspotY, cursor ? 15 : 0);
+    EXPECT_EQ(image->bitCount, 32);
+    EXPECT_TRUE(SamePixels(image->image, 32, 32, argb)) << "32-bit entries keep their alpha";
   }
 }
 
@@ -126,18 +134,18 @@ TEST(ReadIconFile, MissingMaskIsToleratedOnlyWithAlpha) {
 
   fixtures::IconEntry zeroAlpha = withAlpha;
   zeroAlpha.zeroAlpha = true;
-  EXPECT_FALSE(rt::ReadIconFile(fixtures::EncodeIconFile({&zeroAlpha, 1}, false)))
+  EXPECT_FALSE(rt::ReadBestIconImage(fixtures::EncodeIconFile({&zeroAlpha, 1}, false)))
       << "no alpha and no mask: nothing says which pixels show";
   fixtures::IconEntry rgb = withAlpha;
   rgb.bitCount = 24;
-  EXPECT_FALSE(rt::ReadIconFile(fixtures::EncodeIconFile({&rgb, 1}, false)));
+  EXPECT_FALSE(rt::ReadBestIconImage(fixtures::EncodeIconFile({&rgb, 1}, false)));
 
   // A 24-bit entry whose byte count ends one byte into the last mask row.
   rgb.omitMask = false;
   Bytes cut = fixtures::EncodeIconFile({&rgb, 1}, false);
-  ASSERT_TRUE(rt::ReadIconFile(cut));
+  ASSERT_TRUE(rt::ReadBestIconImage(cut));
   PutLe32(cut, EntryField(0, kEntryBytes), Le32(cut, EntryField(0, kEntryBytes)) - 3);
-  EXPECT_FALSE(rt::ReadIconFile(cut)) << "a truncated mask on a 24-bit entry";
+  EXPECT_FALSE(rt::ReadBestIconImage(cut)) << "a truncated mask on a 24-bit entry";
 }
 
 TEST(ReadIconFile, PngEntriesKeepTheirAlpha) {
@@ -160,11 +168,11 @@ TEST(ReadIconFile, PngEntriesKeepTheirAlpha) {
 
   Bytes broken = fixtures::EncodeIconFile({&rgba, 1}, false);
   broken[22 + 20] ^= 0xFF;  // inside IHDR: its checksum no longer matches
-  EXPECT_FALSE(rt::ReadIconFile(broken));
+  EXPECT_FALSE(rt::ReadBestIconImage(broken));
 }
 
 // Each entry is told apart by its hot spot: x = its index in the directory.
-TEST(PickIconImage, LargestAreaThenMostBitsThenFirst) {
+TEST(PickIconEntry, LargestAreaThenMostBitsThenFirst) {
   struct Shape {
     int width, height, bitCount;
   };
@@ -190,14 +198,18 @@ TEST(PickIconImage, LargestAreaThenMostBitsThenFirst) {
                          .bitCount = s.bitCount,
                          .hotspotX = static_cast<int>(entries.size())});
     }
-    std::optional<rt::IconFile> file = rt::ReadIconFile(fixtures::EncodeIconFile(entries, true));
-    ASSERT_TRUE(file);
-    ASSERT_EQ(file->images.size(), entries.size());
-    const rt::IconImage* best = rt::PickIconImage(*file);
+    const Bytes file = fixtures::EncodeIconFile(entries, true);
+    std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+    ASSERT_TRUE(directory);
+    ASSERT_EQ(directory->entries.size(), entries.size());
+    const rt::IconEntry* best = rt::PickIconEntry(*directory);
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(best->hotspotX, c.expected);
+    std::optional<rt::IconImage> image = rt::ReadBestIconImage(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->hotspotX, c.expected);
   }
-  EXPECT_EQ(rt::PickIconImage(rt::IconFile{}), nullptr);
+  EXPECT_EQ(rt::PickIconEntry(rt::IconDirectory{}), nullptr);
 }
 
 // The directory's width and height bytes are often wrong (and 256 is stored as 0); the DIB
@@ -225,18 +237,53 @@ TEST(ReadIconFile, BrokenEntriesAreLeftOut) {
   };
   Bytes file = fixtures::EncodeIconFile(entries, true);
   PutLe32(file, EntryField(1, kEntryOffset), 0xFFFFFFF0);
-  std::optional<rt::IconFile> icon = rt::ReadIconFile(file);
-  ASSERT_TRUE(icon);
-  ASSERT_EQ(icon->images.size(), 2u);
-  EXPECT_EQ(icon->images[0].hotspotX, 0);
-  EXPECT_EQ(icon->images[1].hotspotX, 2);
-  EXPECT_EQ(rt::PickIconImage(*icon)->hotspotX, 0);
+  std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+  ASSERT_TRUE(directory);
+  ASSERT_EQ(directory->entries.size(), 2u);
+  EXPECT_EQ(directory->entries[0].hotspotX, 0);
+  EXPECT_EQ(directory->entries[1].hotspotX, 2);
+  EXPECT_EQ(rt::PickIconEntry(*directory)->hotspotX, 0);
+  std::optional<rt::IconImage> image = rt::ReadBestIconImage(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->hotspotX, 0);
+}
+
+// The entry is chosen from the headers; a chosen entry that fails later gives nothing, and no
+// smaller entry is decoded in its place (each would cost another picture).
+TEST(ReadIconFile, OnlyTheChosenEntryIsDecoded) {
+  const fixtures::IconEntry small{
+      .width = 4, .height = 4, .argb = fixtures::GradientArgb(4, 4), .hotspotX = 0};
+  const fixtures::IconEntry large{
+      .width = 9, .height = 7, .argb = fixtures::GradientArgb(9, 7), .png = true, .hotspotX = 1};
+  const std::vector<fixtures::IconEntry> entries = {small, large};
+  Bytes file = fixtures::EncodeIconFile(entries, true);
+  std::optional<rt::IconImage> image = rt::ReadBestIconImage(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->hotspotX, 1);
+  // Spoil the PNG's image data (its checksum no longer matches): its header still passes.
+  const std::size_t png = Le32(file, EntryField(1, kEntryOffset));
+  const std::size_t pngSize = Le32(file, EntryField(1, kEntryBytes));
+  file[png + pngSize - 12 - 1] ^= 0xFF;  // the IDAT checksum, just before IEND's 12 bytes
+  std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(rt::PickIconEntry(*directory)->hotspotX, 1);
+  EXPECT_FALSE(rt::DecodeIconEntry(*rt::PickIconEntry(*directory)));
+  EXPECT_FALSE(rt::ReadBestIconImage(file));
+  EXPECT_TRUE(rt::DecodeIconEntry(directory->entries[0]));
+
+  // A PNG entry whose header claims more rows than its image data can fill is left out.
+  Bytes huge = fixtures::EncodeIconFile(entries, true);
+  PutBe32(huge, png + 16, 30000);  // IHDR width
+  PutBe32(huge, png + 20, 1000);   // IHDR height
+  image = rt::ReadBestIconImage(huge);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->hotspotX, 0);
 }
 
 TEST(ReadIconFile, BrokenFilesGiveNothing) {
   const fixtures::IconEntry entry{.width = 8, .height = 8, .argb = fixtures::GradientArgb(8, 8)};
   const Bytes base = fixtures::EncodeIconFile({&entry, 1}, false);
-  ASSERT_TRUE(rt::ReadIconFile(base));
+  ASSERT_TRUE(rt::ReadBestIconImage(base));
   const std::size_t dib = 22;
   struct Case {
     const char* why;
@@ -280,11 +327,11 @@ TEST(ReadIconFile, BrokenFilesGiveNothing) {
   for (const Case& c : cases) {
     Bytes file = base;
     c.breakIt(file);
-    EXPECT_FALSE(rt::ReadIconFile(file)) << c.why;
+    EXPECT_FALSE(rt::ReadBestIconImage(file)) << c.why;
     EXPECT_FALSE(rt::ReadBestIconImage(file)) << c.why;
   }
   for (std::size_t n = 0; n < base.size(); ++n) {
-    EXPECT_FALSE(rt::ReadIconFile(std::span(base).first(n)))
+    EXPECT_FALSE(rt::ReadBestIconImage(std::span(base).first(n)))
         << "cut to " << n << " of " << base.size();
   }
 }

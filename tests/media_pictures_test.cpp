@@ -349,11 +349,13 @@ TEST_P(IconFiles, HaveTheClassicOneImageLayout) {
   } else {
     EXPECT_EQ(Le16(b, 12), 32u) << "icon bit count";
   }
-  const auto file = rt::ReadIconFile(b);
-  ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(file->isCursor, GetParam().type == 2);
-  ASSERT_EQ(file->images.size(), 1u);
-  const rt::IconImage& image = file->images[0];
+  const auto directory = rt::ReadIconDirectory(b);
+  ASSERT_TRUE(directory.has_value());
+  EXPECT_EQ(directory->isCursor, GetParam().type == 2);
+  ASSERT_EQ(directory->entries.size(), 1u);
+  const auto decoded = rt::DecodeIconEntry(directory->entries[0]);
+  ASSERT_TRUE(decoded.has_value());
+  const rt::IconImage& image = *decoded;
   EXPECT_EQ(image.image.width, 32);
   EXPECT_EQ(image.image.height, 32);
   EXPECT_EQ(image.bitCount, 32);

@@ -235,7 +235,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("size:   %d x %d\n", picture.width(), picture.height());
-  std::printf("frames: %d\n", picture.frameCount());
+  // A GIF keeps the frames its budget allows (or those before an image that failed): say so.
+  const std::size_t images = sprite::LooksLikeGif(bytes) ? sprite::CountGifImages(bytes) : 0;
+  if (images > static_cast<std::size_t>(picture.frameCount())) {
+    std::printf("frames: %d kept of %zu images in the file\n", picture.frameCount(), images);
+  } else {
+    std::printf("frames: %d\n", picture.frameCount());
+  }
 
   std::filesystem::create_directories(options->outDir, ec);
   const std::string stem = std::filesystem::path(options->file).stem().string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,41 @@ struct Control {
   int transparentIndex = 0;
   int delay = 0;
 };
+
+// Reads extensions until an image descriptor's introducer, keeping the graphic control values;
+// false at anything that stops the reading.
+bool ReadToImage(gif::StreamReader& reader, Control& control) {
+  for (;;) {
+    const std::optional<std::uint8_t> block = reader.Byte();
+    if (block == kImageDescriptor) return true;
+    if (block != kExtension) return false;
+    const std::optional<std::uint8_t> label = reader.Byte();
+    if (!label) return false;
+    switch (*label) {
+      case kGraphicControl: {
+        // Size byte, flags, delay, transparent index, terminator: read where they stand.
+        const auto body = reader.Take(6);
+        if (!body) return false;
+        control.disposal = ((*body)[1] >> 2) & 7;
+        control.transparent = ((*body)[1] & 1) != 0;
+        control.delay = (*body)[2] | ((*body)[3] << 8);
+        control.transparentIndex = (*body)[4];
+        break;
+      }
+      case kComment:
+        if (!reader.SkipSubBlocks()) return false;
+        break;
+      case kPlainText:
+        if (!reader.Take(13) || !reader.SkipSubBlocks()) return false;
+        break;
+      case kApplication:
+        if (!reader.Take(12) || !reader.SkipSubBlocks()) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+}
 
 // Paints an image's decoded indices onto the canvas, rows in display order: top to bottom, or
 // for an interlaced image every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
@@ -82,11 +118,12 @@ class Decoder {
   // its frame added. False when reading stops.
   bool NextImage() {
     control_.disposal = 0;
-    if (!ReadToImage()) return false;
+    if (!ReadToImage(reader_, control_)) return false;
     const std::size_t frameBytes =
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 +
         kGifFrameRecordBytes;
-    if ((frames_.size() + 1) > limits_.maxFrameBytes / frameBytes) return false;
+    const std::size_t budget = GifFrameBudget(reader_.bytes().size(), frameBytes, limits_);
+    if ((frames_.size() + 1) > budget / frameBytes) return false;
     // The last frame holds the canvas; nothing looks at it between images, so it comes back
     // (and the previous image is disposed of) only now that another image is there to paint.
     if (!canvas_) {
@@ -102,40 +139,6 @@ class Decoder {
     frame.pixels = canvas_->TakePixels();
     frames_.push_back(std::move(frame));
     return true;
-  }
-
-  // Reads extensions until an image descriptor's introducer; false at anything that stops.
-  bool ReadToImage() {
-    for (;;) {
-      const std::optional<std::uint8_t> block = reader_.Byte();
-      if (block == kImageDescriptor) return true;
-      if (block != kExtension) return false;
-      const std::optional<std::uint8_t> label = reader_.Byte();
-      if (!label) return false;
-      switch (*label) {
-        case kGraphicControl: {
-          // Size byte, flags, delay, transparent index, terminator: read where they stand.
-          const auto body = reader_.Take(6);
-          if (!body) return false;
-          control_.disposal = ((*body)[1] >> 2) & 7;
-          control_.transparent = ((*body)[1] & 1) != 0;
-          control_.delay = (*body)[2] | ((*body)[3] << 8);
-          control_.transparentIndex = (*body)[4];
-          break;
-        }
-        case kComment:
-          if (!reader_.SkipSubBlocks()) return false;
-          break;
-        case kPlainText:
-          if (!reader_.Take(13) || !reader_.SkipSubBlocks()) return false;
-          break;
-        case kApplication:
-          if (!reader_.Take(12) || !reader_.SkipSubBlocks()) return false;
-          break;
-        default:
-          return false;
-      }
-    }
   }
 
   // Reads one image after its introducer and paints it; false when it fails.
@@ -198,6 +201,30 @@ class Decoder {
   std::vector<SpriteFrame> frames_;
 };
 
+// The logical screen descriptor and the global colour table.
+struct Header {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> globalTable;
+  std::size_t dataStart = 0;
+};
+
+// The header of a block longer than 13 bytes with a GIF signature and, when it announces one,
+// room for its global colour table and more; nothing otherwise.
+std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() <= kHeaderBytes || !LooksLikeGif(bytes)) return std::nullopt;
+  Header header;
+  header.width = bytes[6] | (bytes[7] << 8);
+  header.height = bytes[8] | (bytes[9] << 8);
+  const std::uint8_t flags = bytes[10];
+  if (flags & 0x80) {
+    if (bytes.size() <= kHeaderBytes + TableBytes(flags)) return std::nullopt;
+    header.globalTable = bytes.subspan(kHeaderBytes, TableBytes(flags));
+  }
+  header.dataStart = kHeaderBytes + header.globalTable.size();
+  return header;
+}
+
 }  // namespace
 
 bool LooksLikeGif(std::span<const std::uint8_t> bytes) {
@@ -213,22 +240,48 @@ std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std:
 
 std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                                        bool autoKey, const GifLimits& limits) {
-  if (bytes.size() <= kHeaderBytes || !LooksLikeGif(bytes)) return std::nullopt;
-  const int width = bytes[6] | (bytes[7] << 8);
-  const int height = bytes[8] | (bytes[9] << 8);
-  const std::uint8_t flags = bytes[10];
-  std::span<const std::uint8_t> globalTable;
-  if (flags & 0x80) {
-    if (bytes.size() <= kHeaderBytes + TableBytes(flags)) return std::nullopt;
-    globalTable = bytes.subspan(kHeaderBytes, TableBytes(flags));
-  }
-  const std::int64_t pixels = std::int64_t{width} * height;
-  if (pixels == 0 || !rt::PictureSizeAllowed(width, height) || pixels > limits.maxScreenPixels) {
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header) return std::nullopt;
+  const std::int64_t pixels = std::int64_t{header->width} * header->height;
+  if (pixels == 0 || !rt::PictureSizeAllowed(header->width, header->height) ||
+      pixels > limits.maxScreenPixels) {
     return std::nullopt;
   }
-  return Decoder(bytes, globalTable, kHeaderBytes + globalTable.size(), width, height, keyColor,
-                 autoKey, limits)
-      .Run();
+  try {
+    return Decoder(bytes, header->globalTable, header->dataStart, header->width, header->height,
+                   keyColor, autoKey, limits)
+        .Run();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
+                           const GifLimits& limits) {
+  // Saturating: a sum past size_t is past maxFrameBytes anyway.
+  const std::optional<std::size_t> perFile = rt::CheckedMul(fileBytes, limits.frameBytesPerFileByte);
+  std::optional<std::size_t> budget = perFile ? rt::CheckedAdd(*perFile, frameBytes) : std::nullopt;
+  if (budget) budget = rt::CheckedAdd(*budget, limits.frameAllowanceBytes);
+  return budget ? std::min(*budget, limits.maxFrameBytes) : limits.maxFrameBytes;
+}
+
+std::size_t CountGifImages(std::span<const std::uint8_t> bytes) {
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header) return 0;
+  gif::StreamReader reader(bytes, header->dataStart);
+  Control control;
+  std::size_t count = 0;
+  while (ReadToImage(reader, control)) {
+    // Left, top, width, height and flags; the local colour table; the minimum code size.
+    const auto descriptor = reader.Take(9);
+    if (!descriptor) break;
+    const std::uint8_t flags = (*descriptor)[8];
+    if ((flags & 0x80) != 0 && !reader.Take(TableBytes(flags))) break;
+    if (!reader.Byte()) break;
+    ++count;
+    if (!reader.SkipSubBlocks()) break;
+  }
+  return count;
 }
 
 }  // namespace sprite

@@ -35,9 +35,14 @@
 //
 // Limits (GifLimits, by default those of runtime/image/limits.h): a screen with a side above
 // rt::kMaxPictureSide or more than maxScreenPixels pixels is refused before anything is
-// allocated; a frame that would take all frames past maxFrameBytes is not decoded, and the
-// frames before it form the picture. Each frame counts as its pixels' bytes plus
-// kGifFrameRecordBytes, so that a tiny screen cannot make millions of frames.
+// allocated. The frames share a budget that grows with the file (GifFrameBudget): one frame,
+// plus frameAllowanceBytes (64 MiB), plus frameBytesPerFileByte (1024) bytes for each byte of
+// the file, and never more than maxFrameBytes (512 MiB). A frame that would take the frames past
+// the budget is not decoded; the frames before it form the picture and the later images are
+// dropped (CountGifImages tells how many the file has). Each frame counts as its pixels' bytes
+// plus kGifFrameRecordBytes, so that a tiny screen cannot make millions of frames. A 50 KB file
+// thus costs at most about 180 MB of frames, with one screen-sized area saved for disposal and
+// one image's index buffer beside them. A failed allocation gives nothing.
 #pragma once
 
 #include <cstddef>
@@ -57,7 +62,20 @@ inline constexpr std::size_t kGifFrameRecordBytes = 64;
 struct GifLimits {
   std::int64_t maxScreenPixels = rt::kMaxGifScreenPixels;
   std::size_t maxFrameBytes = rt::kMaxGifFrameBytes;
+  std::size_t frameAllowanceBytes = rt::kGifFrameAllowanceBytes;
+  std::size_t frameBytesPerFileByte = rt::kGifFrameBytesPerFileByte;
 };
+
+// The bytes the frames of a file of fileBytes bytes may take together when each frame costs
+// frameBytes (its pixels and kGifFrameRecordBytes): frameBytes + frameAllowanceBytes +
+// frameBytesPerFileByte x fileBytes, at most maxFrameBytes.
+std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
+                           const GifLimits& limits = {});
+
+// The images a GIF block holds, counted the way DecodeGif reads its blocks but without decoding
+// any: reading stops where DecodeGif's would (the trailer, an unknown block or label, the end of
+// the data, a cut descriptor or colour table). 0 for a block DecodeGif refuses at its header.
+std::size_t CountGifImages(std::span<const std::uint8_t> bytes);
 
 // True for a block of at least 6 bytes starting with GIF87a or GIF89a.
 bool LooksLikeGif(std::span<const std::uint8_t> bytes);

@@ -1,5 +1,6 @@
 // LoadFromBytes and LoadContent: the format is told from the first bytes of the block.
 #include <algorithm>
+#include <new>
 
 #include "runtime/image/picture_decoder.h"
 #include "sprite/gif_decoder.h"
@@ -37,12 +38,16 @@ bool SpritePicture::LoadFromBytes(std::span<const std::uint8_t> bytes, std::uint
   Clear();
   if (bytes.empty()) return false;
   std::optional<SpritePicture> decoded;
-  if (LooksLikeGif(bytes)) {
-    decoded = DecodeGif(bytes, keyColor, autoKey);
-  } else if (LooksLikePng(bytes)) {
-    decoded = DecodePng(bytes, keyColor, autoKey);
-  } else if (std::optional<rt::Bitmap> bitmap = rt::DecodePicture(bytes)) {
-    decoded = FromPlatformBitmap(*bitmap, keyColor, autoKey);
+  try {
+    if (LooksLikeGif(bytes)) {
+      decoded = DecodeGif(bytes, keyColor, autoKey);
+    } else if (LooksLikePng(bytes)) {
+      decoded = DecodePng(bytes, keyColor, autoKey);
+    } else if (std::optional<rt::Bitmap> bitmap = rt::DecodePicture(bytes)) {
+      decoded = FromPlatformBitmap(*bitmap, keyColor, autoKey);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;  // the picture is still empty: nothing was taken over yet
   }
   if (decoded && !decoded->empty()) TakeFrom(&*decoded);
   return !empty();

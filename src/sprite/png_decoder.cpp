@@ -1,8 +1,8 @@
 // PNG pictures through libpng's row interface; see png_decoder.h for what each file type gives.
 //
 // libpng reports errors by long-jumping out of its calls. Each function below that calls
-// libpng after a setjmp keeps only trivial locals; every buffer lives in DecodePng's frame and
-// is sized between the two setjmp functions, so a long jump never skips a destructor.
+// libpng after a setjmp keeps only trivial locals; every buffer lives in DecodeFramedPng's frame
+// and is sized between the two setjmp functions, so a long jump never skips a destructor.
 #include "sprite/png_decoder.h"
 
 #include <png.h>
@@ -12,10 +12,12 @@
 #include <bit>
 #include <csetjmp>
 #include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "runtime/image/limits.h"
+#include "runtime/image/png_chunks.h"
 
 namespace sprite {
 namespace {
@@ -215,16 +217,9 @@ std::vector<std::uint32_t> BitmapToPixels(const RowLayout& layout,
   return pixels;
 }
 
-}  // namespace
-
-bool LooksLikePng(std::span<const std::uint8_t> bytes) {
-  static constexpr std::uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return bytes.size() >= 8 && std::equal(kSig, kSig + 8, bytes.begin());
-}
-
-std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey) {
-  if (bytes.size() < 8) return std::nullopt;
+// DecodePng once the framing has passed; a failed allocation of ours throws out of it.
+std::optional<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes,
+                                             std::uint32_t keyColor, bool autoKey) {
   PngReadHandle handle;
   if (!handle.ok()) return std::nullopt;
   MemorySource source{bytes.data(), bytes.size(), 0};
@@ -250,6 +245,29 @@ std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std:
   frames.push_back(std::move(frame));
   return SpritePicture(static_cast<std::int32_t>(layout.width),
                        static_cast<std::int32_t>(layout.height), std::move(frames));
+}
+
+}  // namespace
+
+bool LooksLikePng(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return bytes.size() >= 8 && std::equal(kSig, kSig + 8, bytes.begin());
+}
+
+std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                       bool autoKey) {
+  // libpng trusts a chunk's stated length and the header's size until the data runs out, so
+  // the framing and the size the image data can fill are checked here, before it allocates.
+  const std::optional<rt::PngOutline> outline = rt::ReadPngOutline(bytes);
+  if (!outline || !rt::PictureSizeAllowed(outline->width, outline->height) ||
+      !rt::PngDataCanFill(*outline)) {
+    return std::nullopt;
+  }
+  try {
+    return DecodeFramedPng(bytes, keyColor, autoKey);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace sprite

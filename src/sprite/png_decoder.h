@@ -11,6 +11,13 @@
 // transparency. Any library error (bad signature, chunk or checksum, truncated data) ends the
 // decode through libpng's long jump with everything freed and nothing returned; a size beyond
 // limits.h is refused before the pixel buffers are allocated.
+//
+// Before libpng sees the bytes their chunk framing is walked (runtime/image/png_chunks.h): a
+// chunk whose stated length runs past the end of the data, a file without IEND, and a header
+// claiming more rows than its IDAT bytes can inflate to (at most 1032 bytes a byte) give
+// nothing, so a picture costs at most about a thousand times its compressed data. Ancillary
+// chunks libpng buffers or inflates are capped at 8 MiB each. A failed allocation gives
+// nothing too.
 #pragma once
 
 #include <cstdint>

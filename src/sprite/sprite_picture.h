@@ -13,7 +13,8 @@
 //   RenderText     draws lines of UTF-8 text with a font into a one-frame picture.
 //   LoadContent    RenderText when a text is given, else LoadFromBytes.
 // Every load replaces the whole content, and every failure leaves the picture empty; callers
-// test for emptiness.
+// test for emptiness. A picture too large for the memory left is a failure like any other: no
+// decoder reached from LoadFromBytes lets an allocation failure out.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/image/limits.h"
+#include "sprite/gif_decoder.h"
 #include "sprite/pixel.h"
 
 namespace giflib_ref {
@@ -293,7 +294,8 @@ ComposedGif ComposeWithGiflib(std::span<const std::uint8_t> bytes, std::uint32_t
   const GifFileType& gif = *slurped.gif;
   Composer composer(gif.SWidth, gif.SHeight, keyColor, autoKey);
   for (int i = 0; i < usable; ++i) {
-    if ((composer.frameCount() + 1) * composer.frameBytes() > rt::kMaxGifFrameBytes) {
+    const std::size_t frameBytes = composer.frameBytes() + sprite::kGifFrameRecordBytes;
+    if ((composer.frameCount() + 1) * frameBytes > sprite::GifFrameBudget(bytes.size(), frameBytes)) {
       exact = false;
       out.note = "frames beyond the frame byte limit";
       break;

@@ -28,7 +28,7 @@
 //     no palette at all; a disposed image reaches beyond the screen (the frames after it);
 //   - a graphic control, application or plain text extension has an unusual first
 //     sub-block size (the rules read them at fixed positions);
-//   - the frames pass rt::kMaxGifFrameBytes.
+//   - the frames pass the decoder's frame budget (sprite::GifFrameBudget).
 // giflib cannot show an extension whose first sub-block is empty (it records no block), an
 // image whose data has no end code (it stops at the last pixel), nor bytes after an image's
 // end code (it skips to the terminator, the rules read them as the next block): files with

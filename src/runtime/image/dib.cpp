@@ -271,6 +271,16 @@ std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib) {
   return h;
 }
 
+std::optional<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
+  const std::optional<Layout> layout = MakeLayout(dib, options);
+  if (!layout) return std::nullopt;
+  // Only 32-bit entries may do without their mask, and only when they carry alpha.
+  if (options.iconMask && layout->header.bitCount != 32 && !layout->maskPresent) {
+    return std::nullopt;
+  }
+  return DibShape{layout->width, layout->height, layout->header.bitCount};
+}
+
 std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
   std::optional<Layout> layout = MakeLayout(dib, options);
   if (!layout) return std::nullopt;

@@ -40,6 +40,17 @@ struct DibHeader {
 // bytes end inside the header. The values themselves are not judged here.
 std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib);
 
+// The picture's size as DecodeDib would give it (icons: without the mask rows), after the checks
+// DecodeDib makes of the header, the tables and the rows before it decodes a pixel; nothing
+// where one of them fails. DecodeDib may still fail later (a bit-field mask of scattered bits,
+// an icon entry without alpha whose mask is missing), but only at a cost its rows justify.
+struct DibShape {
+  int width = 0;
+  int height = 0;
+  int bitCount = 0;
+};
+std::optional<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOptions& options);
+
 // The picture the DIB holds, top row first, 0xAARRGGBB with straight alpha; nothing when any
 // field is unsupported or out of limits.h, or when a table, the rows or (for lower-depth icons)
 // the AND mask do not fit in the given bytes. Nothing outside `dib` is ever read.

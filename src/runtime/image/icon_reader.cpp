@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <new>
 
 #include "runtime/image/dib.h"
 #include "runtime/image/le_bytes.h"
 #include "runtime/image/limits.h"
+#include "runtime/image/png_chunks.h"
 
 namespace rt {
 namespace {
@@ -34,6 +36,12 @@ class PngImageReader {
 bool StartsWithPng(std::span<const std::uint8_t> data) {
   return data.size() >= kPngSignature.size() &&
          std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
+}
+
+DibOptions IconDibOptions() {
+  DibOptions options;
+  options.iconMask = true;
+  return options;
 }
 
 // A PNG entry, alpha kept (tRNS included), straight alpha as the 8-bit simplified API gives it.
@@ -66,39 +74,54 @@ std::optional<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
   return bitmap;
 }
 
-std::optional<IconImage> DecodeEntry(std::span<const std::uint8_t> file, std::size_t entryAt,
-                                     bool isCursor, std::size_t directoryEnd) {
+// The entry the directory describes at entryAt, when its data and its header pass.
+std::optional<IconEntry> ReadEntry(std::span<const std::uint8_t> file, std::size_t entryAt,
+                                   bool isCursor, std::size_t directoryEnd) {
   const std::uint32_t size = LoadLe32(file, entryAt + 8);
   const std::uint32_t offset = LoadLe32(file, entryAt + 12);
   // The data must lie after the directory and end inside the file.
   if (size == 0 || offset < directoryEnd || !RangeInside(offset, size, file.size())) {
     return std::nullopt;
   }
-  const std::span<const std::uint8_t> data = file.subspan(offset, size);
-
-  IconImage icon;
+  IconEntry entry;
+  entry.data = file.subspan(offset, size);
   if (isCursor) {
-    icon.hotspotX = LoadLe16(file, entryAt + 4);
-    icon.hotspotY = LoadLe16(file, entryAt + 6);
+    entry.hotspotX = LoadLe16(file, entryAt + 4);
+    entry.hotspotY = LoadLe16(file, entryAt + 6);
   }
-  if (StartsWithPng(data)) {
-    std::optional<Bitmap> bitmap = DecodePngEntry(data);
-    if (!bitmap) return std::nullopt;
-    icon.image = std::move(*bitmap);
-    icon.bitCount = 32;
-    return icon;
+  if (StartsWithPng(entry.data)) {
+    // The chunks must fit the entry and the image data must be able to fill the size claimed.
+    const std::optional<PngOutline> outline = ReadPngOutline(entry.data);
+    if (!outline || !PictureSizeAllowed(outline->width, outline->height) ||
+        !PngDataCanFill(*outline)) {
+      return std::nullopt;
+    }
+    entry.png = true;
+    entry.width = static_cast<int>(outline->width);
+    entry.height = static_cast<int>(outline->height);
+    entry.bitCount = 32;
+    return entry;
   }
   // The DIB header, not the directory entry, says how large the image is: writers often get the
   // entry's width and height wrong (and 256 does not fit its byte), while the rows follow the
   // header. The entry's byte count does matter: the DIB and its mask must fit inside it.
-  std::optional<DibHeader> header = ReadDibHeader(data);
-  if (!header) return std::nullopt;
-  DibOptions options;
-  options.iconMask = true;
-  std::optional<Bitmap> bitmap = DecodeDib(data, options);
+  const std::optional<DibShape> shape = CheckDib(entry.data, IconDibOptions());
+  if (!shape) return std::nullopt;
+  entry.width = shape->width;
+  entry.height = shape->height;
+  entry.bitCount = shape->bitCount;
+  return entry;
+}
+
+std::optional<IconImage> DecodeCheckedEntry(const IconEntry& entry) {
+  std::optional<Bitmap> bitmap =
+      entry.png ? DecodePngEntry(entry.data) : DecodeDib(entry.data, IconDibOptions());
   if (!bitmap) return std::nullopt;
+  IconImage icon;
   icon.image = std::move(*bitmap);
-  icon.bitCount = header->bitCount;
+  icon.hotspotX = entry.hotspotX;
+  icon.hotspotY = entry.hotspotY;
+  icon.bitCount = entry.bitCount;
   return icon;
 }
 
@@ -109,7 +132,7 @@ bool LooksLikeIconFile(std::span<const std::uint8_t> bytes) {
          bytes[3] == 0;
 }
 
-std::optional<IconFile> ReadIconFile(std::span<const std::uint8_t> bytes) {
+std::optional<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kDirectoryHeaderSize) return std::nullopt;
   const std::uint16_t reserved = LoadLe16(bytes, 0);
   const std::uint16_t type = LoadLe16(bytes, 2);
@@ -120,37 +143,51 @@ std::optional<IconFile> ReadIconFile(std::span<const std::uint8_t> bytes) {
   const std::size_t directoryEnd = kDirectoryHeaderSize + std::size_t{count} * kEntrySize;
   if (bytes.size() < directoryEnd) return std::nullopt;
 
-  IconFile file;
-  file.isCursor = type == 2;
+  IconDirectory directory;
+  directory.isCursor = type == 2;
+  directory.entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entryAt = kDirectoryHeaderSize + i * kEntrySize;
-    if (std::optional<IconImage> icon = DecodeEntry(bytes, entryAt, file.isCursor, directoryEnd)) {
-      file.images.push_back(std::move(*icon));
+    if (std::optional<IconEntry> entry =
+            ReadEntry(bytes, entryAt, directory.isCursor, directoryEnd)) {
+      directory.entries.push_back(*entry);
     }
   }
-  if (file.images.empty()) return std::nullopt;
-  return file;
+  if (directory.entries.empty()) return std::nullopt;
+  return directory;
 }
 
-const IconImage* PickIconImage(const IconFile& file) {
-  const IconImage* best = nullptr;
+const IconEntry* PickIconEntry(const IconDirectory& directory) {
+  const IconEntry* best = nullptr;
   std::int64_t bestArea = -1;
-  for (const IconImage& icon : file.images) {
-    const std::int64_t area = std::int64_t{icon.image.width} * icon.image.height;
-    if (area > bestArea || (area == bestArea && icon.bitCount > best->bitCount)) {
-      best = &icon;
+  for (const IconEntry& entry : directory.entries) {
+    const std::int64_t area = std::int64_t{entry.width} * entry.height;
+    if (area > bestArea || (area == bestArea && entry.bitCount > best->bitCount)) {
+      best = &entry;
       bestArea = area;
     }
   }
   return best;
 }
 
+std::optional<IconImage> DecodeIconEntry(const IconEntry& entry) {
+  try {
+    return DecodeCheckedEntry(entry);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes) {
-  std::optional<IconFile> file = ReadIconFile(bytes);
-  if (!file) return std::nullopt;
-  const IconImage* best = PickIconImage(*file);
-  if (best == nullptr) return std::nullopt;
-  return *best;
+  try {
+    const std::optional<IconDirectory> directory = ReadIconDirectory(bytes);
+    if (!directory) return std::nullopt;
+    const IconEntry* best = PickIconEntry(*directory);
+    if (best == nullptr) return std::nullopt;
+    return DecodeCheckedEntry(*best);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace rt

@@ -10,6 +10,13 @@
 // An entry's data must lie after the directory and inside the file, and its DIB (with the AND
 // mask it needs) inside the entry's byte count. The image's size is the DIB header's (or the
 // PNG's): the directory's width and height bytes are often wrong and do not count.
+//
+// Reading is in two steps so that a file costs one picture at most: the directory and every
+// entry's own header are read first (no pixel is decoded), the entry to show is chosen from
+// them, and only that entry is decoded. An entry whose header fails its checks (a DIB that does
+// not fit, a PNG whose chunks run past the entry or whose image data cannot fill its size) is
+// left out of the choice; a chosen entry that then fails to decode gives nothing, and no other
+// entry is tried in its place. A failed allocation gives nothing as well.
 #pragma once
 
 #include <cstdint>
@@ -24,28 +31,44 @@ namespace rt {
 // Most entries a directory may list; real files hold a handful.
 inline constexpr int kMaxIconEntries = 256;
 
-struct IconImage {
-  Bitmap image;      // straight alpha, as decoded
+// One entry as the directory and the entry's own header describe it.
+struct IconEntry {
+  std::span<const std::uint8_t> data;  // the entry's bytes, inside the file read
+  bool png = false;
+  int width = 0;     // from the DIB header or the PNG's IHDR
+  int height = 0;    // picture rows (a DIB's mask rows not counted)
+  int bitCount = 0;  // bits per pixel of the entry's data (32 for PNG entries)
   int hotspotX = 0;  // cursors: from the directory entry; icons: 0
   int hotspotY = 0;
-  int bitCount = 0;  // bits per pixel of the entry's data (32 for PNG entries)
 };
 
-struct IconFile {
+struct IconDirectory {
   bool isCursor = false;
-  std::vector<IconImage> images;  // the entries that decoded, in directory order
+  std::vector<IconEntry> entries;  // the entries whose headers pass, in directory order
+};
+
+struct IconImage {
+  Bitmap image;      // straight alpha, as decoded
+  int hotspotX = 0;  // as the entry's
+  int hotspotY = 0;
+  int bitCount = 0;
 };
 
 bool LooksLikeIconFile(std::span<const std::uint8_t> bytes);
 
-// Every entry that decodes; entries that fail are left out. Nothing when the directory itself
-// is broken or no entry decodes.
-std::optional<IconFile> ReadIconFile(std::span<const std::uint8_t> bytes);
+// The directory with every entry whose header passes; nothing when the directory itself is
+// broken or no entry passes. The entries' spans point into bytes.
+std::optional<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes);
 
-// The entry the platform shows: the largest area, then the most bits per pixel, then the first.
-const IconImage* PickIconImage(const IconFile& file);
+// The entry the platform shows: the largest area, then the most bits per pixel, then the first;
+// null for a directory without entries.
+const IconEntry* PickIconEntry(const IconDirectory& directory);
 
-// ReadIconFile then PickIconImage: the image for a cursor or the window icon.
+// The entry's picture, or nothing when it fails to decode.
+std::optional<IconImage> DecodeIconEntry(const IconEntry& entry);
+
+// ReadIconDirectory, PickIconEntry, then DecodeIconEntry of that entry alone: the image for a
+// cursor or the window icon.
 std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes);
 
 }  // namespace rt

@@ -16,7 +16,11 @@ inline constexpr std::int64_t kMaxPictureSide = 32768;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 25;
 // A GIF's logical screen may hold at most this many pixels.
 inline constexpr std::int64_t kMaxGifScreenPixels = 16'000'000;
-// The frames of one GIF together may take at most this many bytes.
+// The frames of one GIF together may take one frame's bytes plus kGifFrameAllowanceBytes plus
+// kGifFrameBytesPerFileByte for each byte of the file, and never more than kMaxGifFrameBytes:
+// what a GIF may cost grows with its size, so a tiny file cannot claim hundreds of megabytes.
+inline constexpr std::size_t kGifFrameAllowanceBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kGifFrameBytesPerFileByte = 1024;
 inline constexpr std::size_t kMaxGifFrameBytes = std::size_t{512} << 20;
 // Largest file ReadFileBytes will read; anything larger reads as empty.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;

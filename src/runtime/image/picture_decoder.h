@@ -6,7 +6,7 @@
 //   00 00 01 00       ICO  \ the entry the platform would show: the largest image,
 //   00 00 02 00       CUR  / and of equal sizes the one with the most bits per pixel
 // Anything else, and any file that fails to decode or claims a size beyond limits.h, gives
-// nothing. Decoding never reads outside the given bytes.
+// nothing, and so does a failed allocation. Decoding never reads outside the given bytes.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,9 +107,11 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   while (true) {
     int status = 0;
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    struct rusage usage {};
+    const pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
     if (r == pid_) {
       status_ = status;
+      peakRssKb_ = usage.ru_maxrss;
       return status_;
     }
     if (r < 0 && errno != EINTR) return std::nullopt;
@@ -121,9 +124,11 @@ void ChildProcess::Kill() {
   if (status_ || pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   status_ = status;
+  peakRssKb_ = usage.ru_maxrss;
 }
 
 std::string DescribeWaitStatus(int status) {

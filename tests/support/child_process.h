@@ -44,12 +44,16 @@ class ChildProcess {
   void Kill();
   // Whether the child has not been reaped yet.
   bool running() const { return !status_.has_value(); }
+  // The child's peak resident memory in kB (getrusage's ru_maxrss, from wait4), once it has
+  // been reaped; nothing before.
+  std::optional<long> peakRssKb() const { return peakRssKb_; }
 
  private:
   ChildProcess() = default;
   pid_t pid_ = -1;
   Clock::time_point started_;
   std::optional<int> status_;
+  std::optional<long> peakRssKb_;
 };
 
 // "exited with status N" or "killed by signal N", for messages.

@@ -1,5 +1,7 @@
 #include "runtime/core/cursors.h"
 
+#include <new>
+
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/le_bytes.h"
 
@@ -24,12 +26,16 @@ CursorShape CursorFromPointerValue(const PropertyValue& value) {
   }
   std::optional<IconImage> icon = ReadBestIconImage(bytes);
   if (!icon || icon->image.empty()) return {};
-  auto image = std::make_shared<CursorImage>();
-  image->image = std::move(icon->image);
-  image->hotspot = {icon->hotspotX, icon->hotspotY};
-  CursorShape shape;
-  shape.image = std::move(image);
-  return shape;
+  try {
+    auto image = std::make_shared<CursorImage>();
+    image->image = std::move(icon->image);
+    image->hotspot = {icon->hotspotX, icon->hotspotY};
+    CursorShape shape;
+    shape.image = std::move(image);
+    return shape;
+  } catch (const std::bad_alloc&) {
+    return {};  // no memory for the shape: the arrow, as for bytes that do not decode
+  }
 }
 
 }  // namespace rt

@@ -19,7 +19,8 @@ constexpr sprite::GifLimits kLimits{.maxScreenPixels = std::int64_t{1} << 18,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const auto keyed = sprite::DecodeGif(bytes, kKey, false, kLimits);
+  sprite::GifDecodeReport report;
+  const auto keyed = sprite::DecodeGif(bytes, kKey, false, kLimits, &report);
   const auto autoKeyed = sprite::DecodeGif(bytes, sprite::kNoColorKey, true, kLimits);
   if (keyed.has_value() != autoKeyed.has_value()) std::abort();
   if (!keyed) return 0;
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sprite::GifFrameBudget(size, frameBytes, kLimits)) {
     std::abort();
   }
-  if (static_cast<std::size_t>(keyed->frameCount()) > sprite::CountGifImages(bytes)) {
+  // Images were left out only when one more frame would have passed the budget.
+  if (report.imagesBeyondBudget > 0 &&
+      frameBytes * static_cast<std::size_t>(keyed->frameCount() + 1) <=
+          sprite::GifFrameBudget(size, frameBytes, kLimits)) {
     std::abort();
   }
   for (std::int32_t i = 0; i < keyed->frameCount(); ++i) {

@@ -72,12 +72,17 @@ stage "fuzz smoke runs (${fuzz_seconds}s each)"
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" --target fuzzers; then
   corpus_root=build/release/corpus
   mkdir -p build/fuzz/artifacts
+  # Memory limits near what the decoders' own limits allow: no single allocation above 256 MB
+  # (the largest picture is 128 MiB) and no run above 600 MB. ASan's quarantine of freed blocks
+  # is held to 64 MB so that the resident size measures the decoders, not freed pictures.
+  fuzz_memory=(-rss_limit_mb=600 -malloc_limit_mb=256)
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64"
   for fuzzer in build/fuzz/fuzz/*_fuzzer; do
     name=$(basename "$fuzzer" _fuzzer)
     work=$(mktemp -d)
     cp -r "$corpus_root/$name/." "$work/" 2>/dev/null
     [ -d "fuzz/crashers/$name" ] && cp -r "fuzz/crashers/$name/." "$work/"
-    if "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 "${fuzz_memory[@]}" \
         -artifact_prefix=build/fuzz/artifacts/"$name"- -print_final_stats=1 "$work" \
         >"build/fuzz/$name.log" 2>&1; then
       passed=$((passed + 1))

@@ -569,6 +569,35 @@ TEST(GifLimits, FrameBudgetKeepsTheFramesThatFit) {
   }
 }
 
+// The budget is one frame, the allowance, and so many bytes for each byte of the file; the
+// report counts the images it left out.
+TEST(GifLimits, FrameBudgetGrowsWithTheFile) {
+  GifWriter gif(4, 4, kPalette);
+  for (int i = 0; i < 9; ++i) gif.Image(Solid(i % 4, 0, 1, 1, 2));
+  const Bytes bytes = gif.Trailer().bytes();
+  const std::size_t frameBytes = 4 * 4 * 4 + sprite::kGifFrameRecordBytes;
+  struct Case {
+    std::size_t allowance, perFileByte;
+    int frames;
+  };
+  const std::size_t perFrame = (frameBytes + bytes.size() - 1) / bytes.size();  // per file byte
+  for (const Case& c : {Case{0, 0, 1}, Case{2 * frameBytes, 0, 3}, Case{0, 2 * perFrame, 3},
+                        Case{frameBytes, 3 * perFrame, 5}, Case{0, 100 * perFrame, 9}}) {
+    const sprite::GifLimits limits{.frameAllowanceBytes = c.allowance,
+                                   .frameBytesPerFileByte = c.perFileByte};
+    ASSERT_EQ(sprite::GifFrameBudget(bytes.size(), frameBytes, limits),
+              frameBytes + c.allowance + c.perFileByte * bytes.size());
+    sprite::GifDecodeReport report;
+    const auto picture = sprite::DecodeGif(bytes, kNoColorKey, false, limits, &report);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frameCount(), c.frames) << c.allowance << " " << c.perFileByte;
+    EXPECT_EQ(report.imagesBeyondBudget, static_cast<std::size_t>(9 - c.frames));
+  }
+  // Never beyond maxFrameBytes, and a sum past size_t saturates there too.
+  EXPECT_EQ(sprite::GifFrameBudget(bytes.size(), frameBytes, {.maxFrameBytes = 1000}), 1000u);
+  EXPECT_EQ(sprite::GifFrameBudget(SIZE_MAX / 2, frameBytes), rt::kMaxGifFrameBytes);
+}
+
 TEST(GifLimits, ImageLargerThanAnyScreenFails) {
   const Bytes gif = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 11, 10, 1)).Trailer().bytes();
   EXPECT_FALSE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}));

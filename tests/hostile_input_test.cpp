@@ -309,7 +309,9 @@ TEST_F(HostileTable, GifFramesStayWithinABudgetOfTheFileSize) {
   const std::size_t budget = sprite::GifFrameBudget(hugeScreen.size(), frameBytes);
   const int kept = static_cast<int>(budget / frameBytes);
   ASSERT_EQ(kept, 2) << "64 MB frames: one, and one more from the allowance";
-  ASSERT_EQ(sprite::CountGifImages(hugeScreen), 200u);
+  sprite::GifDecodeReport report;
+  ASSERT_TRUE(sprite::DecodeGif(Bytes(hugeScreen), sprite::kNoColorKey, false, {}, &report));
+  EXPECT_EQ(report.imagesBeyondBudget, 198u);
   // A small screen and as many images as fit in 45 KB: every frame is kept.
   const Bytes manySmall = TinyGifHugeScreen(16, 16, 3000);
   Expect({
@@ -335,7 +337,7 @@ TEST_F(HostileTable, GifFramesStayWithinABudgetOfTheFileSize) {
   pipe.reset();
   std::error_code ec;
   std::filesystem::remove(file, ec);
-  EXPECT_NE(printed.find("frames: 2 kept of 200 images in the file\n"), std::string::npos)
+  EXPECT_NE(printed.find("frames: 2 kept of 200 images (the rest beyond the frame budget)\n"), std::string::npos)
       << printed;
 }
 

@@ -218,8 +218,17 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
 
+  // LoadFromBytes hands a GIF to DecodeGif as it is; called here directly, it also tells what
+  // its frame budget left out.
   sprite::SpritePicture picture;
-  picture.LoadFromBytes(bytes, options->keyColor, options->autoKey);
+  sprite::GifDecodeReport gifReport;
+  if (sprite::LooksLikeGif(bytes)) {
+    std::optional<sprite::SpritePicture> decoded =
+        sprite::DecodeGif(bytes, options->keyColor, options->autoKey, {}, &gifReport);
+    if (decoded) picture = std::move(*decoded);
+  } else {
+    picture.LoadFromBytes(bytes, options->keyColor, options->autoKey);
+  }
 
   std::printf("file:   %s (%zu bytes)\n", options->file.c_str(), bytes.size());
   std::printf("format: %s\n", FormatName(bytes));
@@ -235,10 +244,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("size:   %d x %d\n", picture.width(), picture.height());
-  // A GIF keeps the frames its budget allows (or those before an image that failed): say so.
-  const std::size_t images = sprite::LooksLikeGif(bytes) ? sprite::CountGifImages(bytes) : 0;
-  if (images > static_cast<std::size_t>(picture.frameCount())) {
-    std::printf("frames: %d kept of %zu images in the file\n", picture.frameCount(), images);
+  if (gifReport.imagesBeyondBudget > 0) {
+    std::printf("frames: %d kept of %zu images (the rest beyond the frame budget)\n",
+                picture.frameCount(),
+                static_cast<std::size_t>(picture.frameCount()) + gifReport.imagesBeyondBudget);
   } else {
     std::printf("frames: %d\n", picture.frameCount());
   }

@@ -68,6 +68,16 @@ bool ReadToImage(gif::StreamReader& reader, Control& control) {
   }
 }
 
+// Steps over one image after its introducer without decoding it: the descriptor, the local
+// colour table, the minimum code size and the data sub-blocks. False when any of them is cut.
+bool SkipImage(gif::StreamReader& reader) {
+  const auto descriptor = reader.Take(9);  // left, top, width, height, flags
+  if (!descriptor) return false;
+  const std::uint8_t flags = (*descriptor)[8];
+  if ((flags & 0x80) != 0 && !reader.Take(TableBytes(flags))) return false;
+  return reader.Byte() && reader.SkipSubBlocks();
+}
+
 // Paints an image's decoded indices onto the canvas, rows in display order: top to bottom, or
 // for an interlaced image every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
 // from 1. A last row cut short paints the indices it has.
@@ -106,8 +116,14 @@ class Decoder {
         autoKey_(autoKey),
         limits_(limits) {}
 
-  std::optional<SpritePicture> Run() {
+  std::optional<SpritePicture> Run(GifDecodeReport* report) {
     while (NextImage()) {
+    }
+    if (report != nullptr && overBudget_) {
+      // The image the budget stopped at (its introducer is read) and every later one.
+      Control ignored = control_;
+      report->imagesBeyondBudget = 1;
+      while (SkipImage(reader_) && ReadToImage(reader_, ignored)) ++report->imagesBeyondBudget;
     }
     if (frames_.empty()) return std::nullopt;
     return SpritePicture(width_, height_, std::move(frames_));
@@ -123,7 +139,10 @@ class Decoder {
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 +
         kGifFrameRecordBytes;
     const std::size_t budget = GifFrameBudget(reader_.bytes().size(), frameBytes, limits_);
-    if ((frames_.size() + 1) > budget / frameBytes) return false;
+    if ((frames_.size() + 1) > budget / frameBytes) {
+      overBudget_ = true;
+      return false;
+    }
     // The last frame holds the canvas; nothing looks at it between images, so it comes back
     // (and the previous image is disposed of) only now that another image is there to paint.
     if (!canvas_) {
@@ -199,6 +218,7 @@ class Decoder {
   std::vector<std::uint8_t> indices_;  // the image being decoded, kept for the next one
   gif::ImageData codes_;               // its code bytes, likewise
   std::vector<SpriteFrame> frames_;
+  bool overBudget_ = false;  // reading stopped at an image the frame budget had no room for
 };
 
 // The logical screen descriptor and the global colour table.
@@ -239,7 +259,9 @@ std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std:
 }
 
 std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey, const GifLimits& limits) {
+                                       bool autoKey, const GifLimits& limits,
+                                       GifDecodeReport* report) {
+  if (report != nullptr) *report = {};
   const std::optional<Header> header = ReadHeader(bytes);
   if (!header) return std::nullopt;
   const std::int64_t pixels = std::int64_t{header->width} * header->height;
@@ -250,7 +272,7 @@ std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std:
   try {
     return Decoder(bytes, header->globalTable, header->dataStart, header->width, header->height,
                    keyColor, autoKey, limits)
-        .Run();
+        .Run(report);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -263,25 +285,6 @@ std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
   std::optional<std::size_t> budget = perFile ? rt::CheckedAdd(*perFile, frameBytes) : std::nullopt;
   if (budget) budget = rt::CheckedAdd(*budget, limits.frameAllowanceBytes);
   return budget ? std::min(*budget, limits.maxFrameBytes) : limits.maxFrameBytes;
-}
-
-std::size_t CountGifImages(std::span<const std::uint8_t> bytes) {
-  const std::optional<Header> header = ReadHeader(bytes);
-  if (!header) return 0;
-  gif::StreamReader reader(bytes, header->dataStart);
-  Control control;
-  std::size_t count = 0;
-  while (ReadToImage(reader, control)) {
-    // Left, top, width, height and flags; the local colour table; the minimum code size.
-    const auto descriptor = reader.Take(9);
-    if (!descriptor) break;
-    const std::uint8_t flags = (*descriptor)[8];
-    if ((flags & 0x80) != 0 && !reader.Take(TableBytes(flags))) break;
-    if (!reader.Byte()) break;
-    ++count;
-    if (!reader.SkipSubBlocks()) break;
-  }
-  return count;
 }
 
 }  // namespace sprite

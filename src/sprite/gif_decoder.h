@@ -39,7 +39,7 @@
 // plus frameAllowanceBytes (64 MiB), plus frameBytesPerFileByte (1024) bytes for each byte of
 // the file, and never more than maxFrameBytes (512 MiB). A frame that would take the frames past
 // the budget is not decoded; the frames before it form the picture and the later images are
-// dropped (CountGifImages tells how many the file has). Each frame counts as its pixels' bytes
+// dropped (GifDecodeReport tells how many). Each frame counts as its pixels' bytes
 // plus kGifFrameRecordBytes, so that a tiny screen cannot make millions of frames. A 50 KB file
 // thus costs at most about 180 MB of frames, with one screen-sized area saved for disposal and
 // one image's index buffer beside them. A failed allocation gives nothing.
@@ -72,10 +72,12 @@ struct GifLimits {
 std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
                            const GifLimits& limits = {});
 
-// The images a GIF block holds, counted the way DecodeGif reads its blocks but without decoding
-// any: reading stops where DecodeGif's would (the trailer, an unknown block or label, the end of
-// the data, a cut descriptor or colour table). 0 for a block DecodeGif refuses at its header.
-std::size_t CountGifImages(std::span<const std::uint8_t> bytes);
+// What a decode left out, for tools that report it.
+struct GifDecodeReport {
+  // Images the frame budget had no room for: the one it stopped at and every later one, found
+  // by stepping over their data sub-blocks without decoding them.
+  std::size_t imagesBeyondBudget = 0;
+};
 
 // True for a block of at least 6 bytes starting with GIF87a or GIF89a.
 bool LooksLikeGif(std::span<const std::uint8_t> bytes);
@@ -86,8 +88,10 @@ bool LooksLikeGif(std::span<const std::uint8_t> bytes);
 std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                                        bool autoKey);
 
-// DecodeGif with other limits (tests and fuzzing use smaller ones).
+// DecodeGif with other limits (tests and fuzzing use smaller ones), telling in report (when
+// given) what the budget left out.
 std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey, const GifLimits& limits);
+                                       bool autoKey, const GifLimits& limits,
+                                       GifDecodeReport* report = nullptr);
 
 }  // namespace sprite

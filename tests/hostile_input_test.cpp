@@ -196,15 +196,18 @@ class HostileInput : public ::testing::Test {
 
   // Decodes bytes with the named reader of decode_child; nothing when the child did not end
   // by itself within 10 s.
-  static std::optional<Outcome> Decode(const std::string& reader, const Bytes& bytes) {
+  static std::optional<Outcome> Decode(const std::string& reader, const Bytes& bytes,
+                                       long memoryMb = 0) {
     const std::filesystem::path file = *dir_ / "input";
     {
       std::ofstream out(file, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(bytes.data()),
                 static_cast<std::streamsize>(bytes.size()));
     }
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(
-        BIRDSHOOT_DECODE_CHILD, {{"DECODE_FILE", file.string()}, {"DECODE_READER", reader}});
+    std::vector<testing_support::EnvChange> env = {{"DECODE_FILE", file.string()},
+                                                   {"DECODE_READER", reader}};
+    if (memoryMb > 0) env.emplace_back("DECODE_MEMORY_MB", std::to_string(memoryMb));
+    std::unique_ptr<ChildProcess> child = ChildProcess::Start(BIRDSHOOT_DECODE_CHILD, env);
     if (!child) return std::nullopt;
     const std::optional<int> status = child->WaitExit(std::chrono::seconds(10));
     if (!status || !WIFEXITED(*status)) return std::nullopt;
@@ -356,6 +359,47 @@ TEST_F(HostileTable, JpegAndBmpClaimingMoreAreCheap) {
        0, 128 + kSlackMb},
       {"BMP claiming 32768 x 1024", "background", bmp, 0, kSlackMb},
   });
+}
+
+// A picture too large for the memory left: every reader gives its ordinary failure, and the
+// program goes on (the child ends by itself with status 0, no frame).
+TEST_F(HostileInput, AllocationFailureGivesTheOrdinaryFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves far more address space than any limit here allows";
+#else
+  // 32 MB pictures (4096 x 2048) with an address space of 24 MB; an empty decode needs under 16.
+  constexpr long kMemoryMb = 24;
+  const Bytes png = ZeroPng(4096, 2048, 1, 0, 1);
+  const Bytes gif = TinyGifHugeScreen(4000, 4000, 2);  // 64 MB frames
+  const Bytes icon = IconFile(1, {png}, false, false);
+  std::vector<std::uint32_t> twoColours(std::size_t{4096} * 2048, 0xFF000000u);
+  twoColours[0] = 0xFFFFFFFFu;
+  const Bytes jpeg = fixtures::EncodeJpeg(4096, 2048, twoColours, {.grey = true});
+  fixtures::BmpOptions oneBit;
+  oneBit.bitCount = 1;
+  const Bytes bmp = fixtures::EncodeBmp(4096, 2048, twoColours, oneBit);
+  struct Case {
+    std::string why, reader;
+    const Bytes& bytes;
+  };
+  for (const Case& c : std::vector<Case>{{"PNG", "picture", png},
+                                         {"GIF", "picture", gif},
+                                         {"ICO with a PNG entry", "icon", icon},
+                                         {"the same as a cursor", "cursor", icon},
+                                         {"the same as a picture", "picture", icon},
+                                         {"baseline JPEG", "background", jpeg},
+                                         {"the same as a picture", "picture", jpeg},
+                                         {"1-bit BMP", "background", bmp},
+                                         {"the same as a picture", "picture", bmp}}) {
+    SCOPED_TRACE(c.why + " (" + c.reader + ")");
+    const std::optional<Outcome> unlimited = Decode(c.reader, c.bytes);
+    ASSERT_TRUE(unlimited);
+    EXPECT_NE(unlimited->status, 0) << "it does decode with the memory it needs";
+    const std::optional<Outcome> limited = Decode(c.reader, c.bytes, kMemoryMb);
+    ASSERT_TRUE(limited) << "the child crashed or was killed";
+    EXPECT_EQ(limited->status, 0);
+  }
+#endif
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 //                  background  rt::DecodePicture (the box's background: JPEG, BMP, ICO, CUR)
 //                  icon        rt::ReadBestIconImage (the window icon)
 //                  cursor      rt::CursorFromPointerValue (a MousePointer value)
+//   DECODE_MEMORY_MB  when set, the address space is limited to this many MB before the decode
+//                  (setrlimit RLIMIT_AS), so that large allocations fail
 //
 // Exit status: the number of frames decoded, at most 200 (an icon or a cursor image counts as
 // one frame; the arrow or nothing as 0); 250 when the file cannot be read; 251 for a missing or
 // unknown variable.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +37,12 @@ int main() {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
   if (bytes.size() > rt::kMaxFileBytes) return 250;
+
+  if (const char* memoryMb = std::getenv("DECODE_MEMORY_MB")) {
+    const rlim_t bytes = static_cast<rlim_t>(std::strtoul(memoryMb, nullptr, 10)) << 20;
+    const rlimit limit{bytes, bytes};
+    if (bytes == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 251;
+  }
 
   const std::string_view reader(readerName);
   int frames = 0;

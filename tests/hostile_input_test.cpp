@@ -108,24 +108,18 @@ void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
   PutLe16(b, at + 2, v >> 16);
 }
 
-// A directory of `count` entries whose data are the given blocks in turn (block i % n), each
-// block stored once when shared, else once per entry.
-Bytes IconFile(int count, const std::vector<Bytes>& blocks, bool shareBlocks, bool cursor) {
+// A directory of `count` entries whose data is `block`: stored once for all (shared) or once for
+// each entry.
+Bytes IconFile(int count, const Bytes& block, bool shared, bool cursor) {
   const std::size_t directoryEnd = 6 + 16 * static_cast<std::size_t>(count);
   Bytes out(directoryEnd, 0);
   PutLe16(out, 2, cursor ? 2 : 1);
   PutLe16(out, 4, static_cast<std::uint32_t>(count));
-  std::vector<std::size_t> offsets;
   for (int i = 0; i < count; ++i) {
-    const Bytes& block = blocks[static_cast<std::size_t>(i) % blocks.size()];
     const std::size_t at = 6 + 16 * static_cast<std::size_t>(i);
-    if (!shareBlocks || offsets.size() < blocks.size()) {
-      offsets.push_back(out.size());
-      out.insert(out.end(), block.begin(), block.end());
-    }
+    if (!shared || i == 0) out.insert(out.end(), block.begin(), block.end());
     PutLe32(out, at + 8, static_cast<std::uint32_t>(block.size()));
-    PutLe32(out, at + 12,
-            static_cast<std::uint32_t>(offsets[shareBlocks ? i % blocks.size() : offsets.size() - 1]));
+    PutLe32(out, at + 12, static_cast<std::uint32_t>(out.size() - block.size()));
   }
   return out;
 }
@@ -287,12 +281,12 @@ TEST_F(HostileTable, PngSizeIsBoundByItsImageData) {
 TEST_F(HostileTable, IconsDecodeOnlyTheEntryTheyShow) {
   const Bytes hugeChunk = PngWithOverlongChunk("tEXt");
   const Bytes claimsMore = PngClaimingMore(16384, 2048);
-  const Bytes many = IconFile(256, {hugeChunk}, false, false);
-  const Bytes manyCursor = IconFile(256, {hugeChunk}, false, true);
-  const Bytes manyClaims = IconFile(256, {claimsMore}, false, false);
+  const Bytes many = IconFile(256, hugeChunk, false, false);
+  const Bytes manyCursor = IconFile(256, hugeChunk, false, true);
+  const Bytes manyClaims = IconFile(256, claimsMore, false, false);
   // One 1-bit 640 x 256 DIB (41 KB with its mask, 655 KB decoded) behind all 256 entries:
   // decoding every entry would cost 168 MB.
-  const Bytes shared = IconFile(256, {OneBitDib(640, 256)}, true, true);
+  const Bytes shared = IconFile(256, OneBitDib(640, 256), true, true);
   Expect({
       {"256 PNG entries, each with an over-long chunk", "icon", many, 0, kSlackMb},
       {"the same as a cursor", "cursor", manyCursor, 0, kSlackMb},
@@ -371,7 +365,7 @@ TEST_F(HostileInput, AllocationFailureGivesTheOrdinaryFailure) {
   constexpr long kMemoryMb = 24;
   const Bytes png = ZeroPng(4096, 2048, 1, 0, 1);
   const Bytes gif = TinyGifHugeScreen(4000, 4000, 2);  // 64 MB frames
-  const Bytes icon = IconFile(1, {png}, false, false);
+  const Bytes icon = IconFile(1, png, false, false);
   std::vector<std::uint32_t> twoColours(std::size_t{4096} * 2048, 0xFF000000u);
   twoColours[0] = 0xFFFFFFFFu;
   const Bytes jpeg = fixtures::EncodeJpeg(4096, 2048, twoColours, {.grey = true});

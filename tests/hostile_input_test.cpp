@@ -35,6 +35,15 @@ constexpr auto kMaxTime = std::chrono::seconds(3);
 // What the child may use beyond an empty decode for small work (tables, one small picture).
 constexpr long kSlackMb = 16;
 
+// A bound as measured: AddressSanitizer adds its shadow (an eighth) and allocator overhead.
+constexpr long Measured(long boundMb) {
+#if defined(__SANITIZE_ADDRESS__)
+  return boundMb + boundMb / 8 + 16;
+#else
+  return boundMb;
+#endif
+}
+
 // ---- PNG streams written chunk by chunk, so that a chunk may claim any length.
 
 void PutBe32(Bytes& out, std::uint32_t v) {
@@ -136,9 +145,18 @@ Bytes OneBitDib(int width, int height) {
 // ---- GIF and JPEG.
 
 // A screen of width x height with `images` 1 x 1 images, each a frame of the whole screen.
+// The codes are written by hand (clear, index 1, end), which keeps this process small.
 Bytes TinyGifHugeScreen(int width, int height, int images) {
   testgif::GifWriter gif(width, height, {{0, 0, 0}, {255, 255, 255}});
-  for (int i = 0; i < images; ++i) gif.Image(testgif::ImageAt(i % 7, i % 5, 1, 1, {1}));
+  testgif::GifImage image = testgif::ImageAt(0, 0, 1, 1, {1});
+  image.minCodeSize = 2;
+  const std::vector<std::pair<int, int>> codes = {{4, 3}, {1, 3}, {5, 3}};
+  image.codes = testgif::PackCodes(codes);
+  for (int i = 0; i < images; ++i) {
+    image.left = i % 7;
+    image.top = i % 5;
+    gif.Image(image);
+  }
   return gif.Trailer().bytes();
 }
 
@@ -164,6 +182,9 @@ Bytes JpegClaimingMore(int width, int height, bool progressive) {
 }
 
 // ---- The child.
+//
+// A child's ru_maxrss counts what it shared with this process when it was forked, so the tests
+// decode nothing large here: this process stays a few MB and the peak is the decode's.
 
 struct Outcome {
   int status = -1;  // the child's exit status: the frames decoded, 0 for nothing
@@ -235,7 +256,8 @@ void Check(const Hostile& h, const std::optional<Outcome>& outcome, long baselin
   ASSERT_TRUE(outcome) << "the child crashed, was killed or took over 10 s";
   EXPECT_EQ(outcome->status, h.frames);
   const long peakMb = outcome->peakKb / 1024;
-  EXPECT_LE(peakMb - baselineMb, h.boundMb) << "peak " << peakMb << " MB, baseline " << baselineMb;
+  EXPECT_LE(peakMb - baselineMb, Measured(h.boundMb))
+      << "peak " << peakMb << " MB, baseline " << baselineMb;
   EXPECT_LE(outcome->time, kMaxTime) << outcome->time.count() << " ms";
   std::printf("  %-52s %-10s %6zu bytes: peak %4ld MB (bound %3ld beyond %ld), %4lld ms\n",
               h.why.c_str(), h.reader.c_str(), h.bytes.size(), peakMb, h.boundMb, baselineMb,
@@ -306,9 +328,6 @@ TEST_F(HostileTable, GifFramesStayWithinABudgetOfTheFileSize) {
   const std::size_t budget = sprite::GifFrameBudget(hugeScreen.size(), frameBytes);
   const int kept = static_cast<int>(budget / frameBytes);
   ASSERT_EQ(kept, 2) << "64 MB frames: one, and one more from the allowance";
-  sprite::GifDecodeReport report;
-  ASSERT_TRUE(sprite::DecodeGif(Bytes(hugeScreen), sprite::kNoColorKey, false, {}, &report));
-  EXPECT_EQ(report.imagesBeyondBudget, 198u);
   // A small screen and as many images as fit in 45 KB: every frame is kept.
   const Bytes manySmall = TinyGifHugeScreen(16, 16, 3000);
   Expect({

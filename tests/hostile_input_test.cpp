@@ -122,6 +122,7 @@ void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
 Bytes IconFile(int count, const Bytes& block, bool shared, bool cursor) {
   const std::size_t directoryEnd = 6 + 16 * static_cast<std::size_t>(count);
   Bytes out(directoryEnd, 0);
+  out.reserve(directoryEnd + block.size() * static_cast<std::size_t>(shared ? 1 : count));
   PutLe16(out, 2, cursor ? 2 : 1);
   PutLe16(out, 4, static_cast<std::uint32_t>(count));
   for (int i = 0; i < count; ++i) {

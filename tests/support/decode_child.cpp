@@ -39,9 +39,9 @@ int main() {
   if (bytes.size() > rt::kMaxFileBytes) return 250;
 
   if (const char* memoryMb = std::getenv("DECODE_MEMORY_MB")) {
-    const rlim_t bytes = static_cast<rlim_t>(std::strtoul(memoryMb, nullptr, 10)) << 20;
-    const rlimit limit{bytes, bytes};
-    if (bytes == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 251;
+    const rlim_t space = static_cast<rlim_t>(std::strtoul(memoryMb, nullptr, 10)) << 20;
+    const rlimit limit{space, space};
+    if (space == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 251;
   }
 
   const std::string_view reader(readerName);

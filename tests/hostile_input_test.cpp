@@ -31,7 +31,12 @@ using testing_support::ChildProcess;
 
 constexpr std::size_t kMaxFixtureBytes = 50 * 1024;
 constexpr long kMaxPeakMb = 300;
+// A decode's time limit; AddressSanitizer runs the decoders' own code about twice as slowly.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kMaxTime = std::chrono::seconds(6);
+#else
 constexpr auto kMaxTime = std::chrono::seconds(3);
+#endif
 // What the child may use beyond an empty decode for small work (tables, one small picture).
 constexpr long kSlackMb = 16;
 

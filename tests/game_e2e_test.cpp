@@ -168,13 +168,20 @@ class GameE2eTest : public ::testing::Test {
            << name << ": " << testing_support::Describe(d, shown, kTolerance);
   }
 
-  // Enter on the greeting.
+  // Enter on the greeting; returns once the field is repainted where the greeting was (until
+  // then the screen keeps the greeting's pixels, which would pass for a bird).
   void DismissGreeting() {
     const auto box = x_->ClientRect(greeting_);
     ASSERT_TRUE(box);
+    const PixelRect inField = GreetingInField();
     x_->MovePointer(box->left + box->width / 2, box->top + box->height / 4);
     ASSERT_TRUE(x_->TapKey(greeting_, "Return"));
     EXPECT_TRUE(x_->WaitUntilGone(kGreetingTitle, game_->pid(), 5s)) << "Enter left the greeting up";
+    const auto repainted = [&](const ScreenImage& f) {
+      return CompareImages(background_.Crop(inField), f.Crop(inField), kTolerance).count == 0;
+    };
+    ASSERT_TRUE(repainted(FieldWhen(repainted, kSettle)))
+        << "the field was not repainted where the greeting was";
   }
 
   // Esc over the field: the program must end by itself with status 0.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "animbox/box_properties.h"
@@ -193,8 +194,12 @@ void ComposeArea(const ComposeTarget& target, const rt::Rect& area, const Backgr
 
 void CartoonBox::RebuildBackground() {
   const rt::Size s = clientSize();
-  background_ = BuildBackground(s.width, s.height, properties_.BackColor, properties_.pic,
-                                properties_.PicDrawMode);
+  try {
+    background_ = BuildBackground(s.width, s.height, properties_.BackColor, properties_.pic,
+                                  properties_.PicDrawMode);
+  } catch (const std::bad_alloc&) {
+    background_ = {};  // no memory for the layer: composition shows black, as for a huge one
+  }
 }
 
 void CartoonBox::EnsureBackground() {

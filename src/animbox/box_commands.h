@@ -9,8 +9,11 @@
 // Threads: every command may be called from any thread. Off the main thread it is handed over
 // with rt::Runtime::RunOnMainThread and runs there as one step, in order with the box's timer,
 // painting and mouse handling; a command of a stopped worker is dropped whole (a getter or
-// CreateObject then gives 0). AddObjectPicture decodes the bytes on the calling thread first and
-// hands over only the decoded picture.
+// CreateObject then gives 0). AddObjectPicture decodes the bytes off the main thread first and
+// hands over only the decoded picture: called from a worker, the decode runs on a helper thread
+// that owns a copy of the bytes, and the worker waits for it only until it is stopped (it then
+// leaves within a few milliseconds, adding nothing, and the helper finishes alone), so that
+// stopping a worker and ending the program never wait for a long decode.
 //
 // Numbers and arguments (after the box) of the command set:
 //   0 GetObjectLeft      id                                  -> left truncated toward zero

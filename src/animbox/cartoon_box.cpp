@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <utility>
 
+#include "animbox/box_limits.h"
 #include "animbox/path_points.h"
 #include "runtime/core/runtime.h"
 #include "sprite/cartoon_object.h"
@@ -26,15 +28,27 @@ std::int32_t CentreCoordinate(std::int32_t edge, std::int32_t size) {
 
 }  // namespace
 
+bool WithinObjectBudget(std::int64_t width, std::int64_t height, std::size_t frames) {
+  const std::optional<std::size_t> bytes = PictureBytes(width, height, frames);
+  return bytes && *bytes <= kMaxObjectPictureBytes;
+}
+
 std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::uint8_t> bytes,
                                                            std::int32_t key) {
   const bool autoKey = key == kAutoKeyArg;
   const std::uint32_t keyColor = (key == kNoKeyArg || autoKey)
                                      ? sprite::kNoColorKey
                                      : static_cast<std::uint32_t>(key);
-  auto picture = std::make_unique<sprite::SpritePicture>();
-  if (!picture->LoadFromBytes(bytes, keyColor, autoKey)) return nullptr;
-  return picture;
+  try {
+    auto picture = std::make_unique<sprite::SpritePicture>();
+    if (!picture->LoadFromBytes(bytes, keyColor, autoKey)) return nullptr;
+    if (!WithinObjectBudget(picture->width(), picture->height(),
+                            static_cast<std::size_t>(picture->frameCount())))
+      return nullptr;
+    return picture;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 CartoonBox::~CartoonBox() { FreeEverything(); }
@@ -61,13 +75,36 @@ int CartoonBox::IndexOf(ObjectId id) const {
   return -1;
 }
 
+void CartoonBox::StartIdsAt(ObjectId first) { nextId_ = first > 0 ? first : 0; }
+
 ObjectId CartoonBox::CreateObject(const sprite::CartoonObject* from, std::int32_t left,
                                   std::int32_t top, bool visible, std::string name) {
-  auto object = std::make_unique<SpriteObject>();
-  SpriteObject& o = *object;
-  o.id = nextId_;
-  // Ids are never reused; past the i32 range the box would have to hand out negatives.
-  if (nextId_ < INT32_MAX) ++nextId_;
+  // Ids are never reused: once INT32_MAX is handed out no object can be made any more.
+  if (nextId_ <= 0) return 0;
+  std::unique_ptr<SpriteObject> object;
+  try {
+    object = std::make_unique<SpriteObject>();
+    FillObject(*object, from, left, top, visible, std::move(name));
+    auto at = std::upper_bound(objects_.begin(), objects_.end(), object->layer,
+                               [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
+                                 return layer < other->layer;
+                               });
+    at = objects_.insert(at, std::move(object));
+    const ObjectId id = (*at)->id = nextId_;
+    nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
+    InvalidateObject(**at);
+    if (from != nullptr && !from->data().CreateSound.empty()) {
+      runtime().PlaySoundBytes(from->data().CreateSound, false);
+    }
+    return id;
+  } catch (const std::bad_alloc&) {
+    if (object) ReleaseResources(*object);  // not in the list: nothing else knows of it
+    return 0;
+  }
+}
+
+void CartoonBox::FillObject(SpriteObject& o, const sprite::CartoonObject* from, std::int32_t left,
+                            std::int32_t top, bool visible, std::string name) {
   o.visible = visible;
   o.left = left;
   o.top = top;
@@ -92,6 +129,11 @@ ObjectId CartoonBox::CreateObject(const sprite::CartoonObject* from, std::int32_
     o.TurnType = d.TurnType;
     o.CollideAllowed = d.CollideAllowed;
     o.zoomX = o.zoomY = d.zoom;
+    const sprite::SpritePicture& p = from->picture();
+    if (!WithinObjectBudget(p.width(), p.height(), static_cast<std::size_t>(p.frameCount()))) {
+      pool_.Release(o.sourcePicture);
+      o.sourcePicture = nullptr;
+    }
     o.DestroySound = pool_.InternBytes(d.DestroySound);
     o.CollidedSound = pool_.InternBytes(d.CollidedSound);
     RebuildDisplayPicture(o);
@@ -101,23 +143,19 @@ ObjectId CartoonBox::CreateObject(const sprite::CartoonObject* from, std::int32_
     }
   }
   o.name = std::move(name);
-
-  const ObjectId id = o.id;
-  auto at = std::upper_bound(objects_.begin(), objects_.end(), o.layer,
-                             [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
-                               return layer < other->layer;
-                             });
-  at = objects_.insert(at, std::move(object));
-  InvalidateObject(**at);
-  if (from != nullptr && !from->data().CreateSound.empty()) {
-    runtime().PlaySoundBytes(from->data().CreateSound, false);
-  }
-  return id;
 }
 
 void CartoonBox::RebuildDisplayPicture(SpriteObject& o) {
   o.displayPicture = nullptr;
   if (o.sourcePicture == nullptr) return;
+  try {
+    BuildDisplayPicture(o);
+  } catch (const std::bad_alloc&) {
+    o.displayPicture = nullptr;  // no memory for the transformed copy: nothing to show
+  }
+}
+
+void CartoonBox::BuildDisplayPicture(SpriteObject& o) {
   const bool rotate = o.RotateFollow && o.angle != 0;
   const bool flip = o.TurnType >= 1 && o.TurnType <= 3;
   if (!rotate && o.TrendDepth <= 0 && o.light == 0 && o.zoomX == 1000 && o.zoomY == 1000 &&
@@ -222,28 +260,37 @@ void CartoonBox::AddDecodedPicture(ObjectId id, std::unique_ptr<sprite::SpritePi
   const std::int32_t delay = delayMs > 0 ? delayMs : kDefaultFrameDelayMs;
   picture->frame(picture->frameCount() - 1).delayMs = delay;
 
-  InvalidateObject(*o);
-  pool_.Release(o->displayPicture);
-  o->displayPicture = nullptr;
+  // The object's new source: the picture itself, or the old frames with it appended (always
+  // on a copy, so that a refusal anywhere leaves the object and every sharer as they were).
+  std::unique_ptr<sprite::SpritePicture> source;
   if (HasPicture(o->sourcePicture)) {
-    sprite::SpritePicture* source = o->sourcePicture;
-    // Another object shows the same pooled frames: grow a copy so that it keeps its own.
-    std::unique_ptr<sprite::SpritePicture> grown;
-    if (pool_.RefCount(source) > 1) {
-      grown = std::make_unique<sprite::SpritePicture>(*source);
-      source = grown.get();
-    }
-    sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
-    if (last.delayMs == 0) last.delayMs = delay;
-    source->AppendFrames(picture.get());
-    if (grown) {
-      pool_.Release(o->sourcePicture);
-      o->sourcePicture = pool_.Intern(std::move(grown));
+    const sprite::SpritePicture& old = *o->sourcePicture;
+    const std::size_t frames = static_cast<std::size_t>(old.frameCount()) +
+                               static_cast<std::size_t>(picture->frameCount());
+    if (!WithinObjectBudget(std::max(old.width(), picture->width()),
+                            std::max(old.height(), picture->height()), frames))
+      return;
+    try {
+      source = std::make_unique<sprite::SpritePicture>(old);
+      sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
+      if (last.delayMs == 0) last.delayMs = delay;
+      source->AppendFrames(picture.get());
+    } catch (const std::bad_alloc&) {
+      return;
     }
   } else {
-    pool_.Release(o->sourcePicture);
-    o->sourcePicture = pool_.Intern(std::move(picture));
+    if (!WithinObjectBudget(picture->width(), picture->height(),
+                            static_cast<std::size_t>(picture->frameCount())))
+      return;
+    source = std::move(picture);
   }
+  sprite::SpritePicture* pooled = pool_.Intern(std::move(source));
+  if (pooled == nullptr) return;  // beyond the pool's budget
+
+  InvalidateObject(*o);
+  pool_.Release(o->displayPicture);
+  pool_.Release(o->sourcePicture);
+  o->sourcePicture = pooled;
   RebuildDisplayPicture(*o);
   InvalidateObject(*o);
 }
@@ -275,8 +322,11 @@ void CartoonBox::AutoAdvance(ObjectId id, const AdvanceRequest& request) {
   o->destroyWhenStopped = request.destroyWhenStopped;
   o->lastAdvanceTick = now;
   o->distanceLeft = request.distance;
-  o->advanceStopTick =
-      request.timeLimit > 0 ? now + static_cast<std::uint32_t>(request.timeLimit) : 0;
+  o->advanceStopTick = 0;
+  if (request.timeLimit > 0) {
+    o->advanceStopTick = now + static_cast<std::uint32_t>(request.timeLimit);
+    if (o->advanceStopTick == 0) o->advanceStopTick = 1;  // 0 would mean "no limit"
+  }
   o->lastCollidedId = 0;
   o->pathPoints.Clear();
   o->pathPos = 0;
@@ -284,7 +334,11 @@ void CartoonBox::AutoAdvance(ObjectId id, const AdvanceRequest& request) {
   if (!request.path.empty()) {
     const PathPoint centre{CentreCoordinate(o->PixelLeft(), o->displayPicture->width()),
                            CentreCoordinate(o->PixelTop(), o->displayPicture->height())};
-    AppendPathPoints(request.path, centre, o->pathPoints);
+    try {
+      AppendPathPoints(request.path, centre, o->pathPoints);
+    } catch (const std::bad_alloc&) {
+      o->pathPoints.Clear();  // no memory for the path: the flight goes straight ahead
+    }
   }
 }
 

@@ -3,7 +3,12 @@
 // The box owns its live objects (SpriteObject) in drawing order: sorted by layer, ascending,
 // the newest last within a layer; the last object is the topmost for hit tests. Pictures and
 // sounds are shared through the box's PicturePool. Ids start at 1 and are never reused while
-// the box lives.
+// the box lives: once INT32_MAX has been handed out, CreateObject makes nothing and gives 0.
+//
+// Budgets (box_limits.h): an object's source picture stays within kMaxObjectPictureBytes and
+// the pool within kMaxPoolBytes; a picture that would break either is refused like bytes that
+// do not decode. A failed allocation in any operation here ends it as its ordinary failure
+// does (nothing made, nothing changed, or no display picture), never with an exception.
 //
 // Events: every step that raises an event learns afterwards whether the box (kBoxDestroyed) or
 // the object concerned (kObjectDestroyed) was destroyed by the handler, and stops touching it.
@@ -104,9 +109,14 @@ int BorderThickness(std::int32_t border);
 // stored data is refused.
 void RegisterCartoonBoxType(rt::ControlRegistry& registry);
 
+// Whether a source picture of `frames` frames of width x height stays within
+// kMaxObjectPictureBytes.
+bool WithinObjectBudget(std::int64_t width, std::int64_t height, std::size_t frames);
+
 // Decodes picture bytes for an object (key -1: no key; -2: no key, the top-left pixel's colour
 // becomes each frame's key; any other value: that colour value). Null when the bytes do not
-// decode or decode to an empty picture. Pure: any thread may call it.
+// decode, decode to an empty picture, decode beyond kMaxObjectPictureBytes or cannot get their
+// memory. Pure: any thread may call it.
 std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::uint8_t> bytes,
                                                            std::int32_t key);
 
@@ -142,8 +152,11 @@ class CartoonBox : public rt::Control {
   const std::vector<std::unique_ptr<SpriteObject>>& objects() const { return objects_; }
   PicturePool& pool() { return pool_; }
   const PicturePool& pool() const { return pool_; }
-  // The id the next object will get.
+  // The id the next object will get; 0 once the ids are used up.
   ObjectId nextId() const { return nextId_; }
+  // Makes `first` the next id (0 or less: the ids are used up), so that tests reach the end of
+  // the id range without making two billion objects.
+  void StartIdsAt(ObjectId first);
   // The object with that id, or null (ids of 0 or less find nothing).
   SpriteObject* FindObject(ObjectId id) const;
   // The object's list position, or -1.
@@ -155,7 +168,9 @@ class CartoonBox : public rt::Control {
   // angle, sounds, collision flag and lifetime (expiryTick = now + ExistTime when ExistTime is
   // not 0), its display picture is built and the template's CreateSound plays once. Without
   // one every field is 0 or empty except TrendColor white and both zooms 1000. The object goes
-  // after every object of a lower or equal layer and its area is invalidated.
+  // after every object of a lower or equal layer and its area is invalidated. A template picture
+  // beyond kMaxObjectPictureBytes leaves the object without picture. 0 and no object when the
+  // ids are used up or the object's memory cannot be had.
   ObjectId CreateObject(const sprite::CartoonObject* from, std::int32_t left, std::int32_t top,
                         bool visible, std::string name);
   // Destroys the object at a list position: raises ObjectDestroying (the id) first and returns
@@ -169,7 +184,7 @@ class CartoonBox : public rt::Control {
   // kBoxDestroyed) when a handler destroys the box.
   EventResult DestroyAllObjects();
   // Decodes picture bytes (DecodeObjectPicture) and adds them as AddDecodedPicture does.
-  // Missing object or undecodable bytes: nothing changes.
+  // Missing object or undecodable bytes (budgets included): nothing changes.
   void AddObjectPicture(ObjectId id, std::span<const std::uint8_t> bytes, std::int32_t key,
                         std::int32_t delayMs);
   // Adds a decoded picture to the object: its last frame gets `delayMs` (10 when not
@@ -177,7 +192,9 @@ class CartoonBox : public rt::Control {
   // with delay 0 takes the new delay first; a source shared with another object is copied
   // before it grows, so the other object keeps its frames); otherwise the picture becomes the
   // source. The display picture is then rebuilt, the area invalidated before and after. A
-  // missing object or a null or empty picture: nothing.
+  // missing object, a null or empty picture, a source that would grow beyond
+  // kMaxObjectPictureBytes (frames padded to the larger size), a pool beyond its budget or no
+  // memory for the grown copy: nothing changes.
   void AddDecodedPicture(ObjectId id, std::unique_ptr<sprite::SpritePicture> picture,
                          std::int32_t delayMs);
   // Starts (loops >= 0; 0 = endless) the object's frame animation with the given delays, or
@@ -197,7 +214,7 @@ class CartoonBox : public rt::Control {
   };
   // Starts the object's automatic advance (nothing for step <= 0, a missing object or one
   // without display picture): sets the advance fields, lastAdvanceTick = now, the stop tick
-  // (now + timeLimit when positive, else 0), and reads the path (path_points.h) from the
+  // (now + timeLimit when positive, 1 where that wraps to 0; else 0), and reads the path (path_points.h) from the
   // centre of the display picture at the whole-pixel position.
   void AutoAdvance(ObjectId id, const AdvanceRequest& request);
   // The whole-pixel position, 0 when no object has that id.
@@ -247,7 +264,7 @@ class CartoonBox : public rt::Control {
 
   // --- Rendering (box_background.cpp, called from the control) -------------------------------
   // Redraws the background layer from BackColor, pic and PicDrawMode at the client size (no
-  // layer when a side is 0).
+  // layer when a side is 0 or the layer's memory cannot be had).
   void RebuildBackground();
   // Rebuilds the layer only when it is missing or its size differs from the client size.
   void EnsureBackground();
@@ -288,6 +305,11 @@ class CartoonBox : public rt::Control {
  private:
   // Frees every object and pool entry, no events, no sounds; ids start again at 1.
   void FreeEverything();
+  // CreateObject's fields of a new object (everything but its id).
+  void FillObject(SpriteObject& o, const sprite::CartoonObject* from, std::int32_t left,
+                  std::int32_t top, bool visible, std::string name);
+  // RebuildDisplayPicture's work; may throw std::bad_alloc.
+  void BuildDisplayPicture(SpriteObject& o);
   // Releases the object's pooled pictures and sounds.
   void ReleaseResources(SpriteObject& object);
 

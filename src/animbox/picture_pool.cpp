@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace animbox {
@@ -29,7 +30,31 @@ bool SameBytes(const SoundBlock& block, std::span<const std::uint8_t> bytes) {
           std::memcmp(block.data(), bytes.data(), bytes.size()) == 0);
 }
 
+std::size_t PixelBytes(const sprite::SpritePicture& picture) {
+  std::size_t total = 0;
+  for (const sprite::SpriteFrame& frame : picture.frames())
+    total += frame.pixels.size() * sizeof(std::uint32_t);
+  return total;
+}
+
 }  // namespace
+
+bool PicturePool::AddEntry(Entry entry) {
+  if (!Fits(entry.bytes)) return false;
+  try {
+    entries_.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  entries_.back().count = 1;
+  held_ += entries_.back().bytes;
+  return true;
+}
+
+void PicturePool::Erase(std::vector<Entry>::iterator it) {
+  held_ -= it->bytes;
+  entries_.erase(it);
+}
 
 sprite::SpritePicture* PicturePool::Intern(const sprite::SpritePicture& picture) {
   if (picture.empty()) return nullptr;
@@ -40,12 +65,17 @@ sprite::SpritePicture* PicturePool::Intern(const sprite::SpritePicture& picture)
       return entry.picture.get();
     }
   }
-  std::optional<sprite::SpritePicture> copy = picture.Clone();
-  if (!copy) return nullptr;
   Entry entry;
-  entry.picture = std::make_unique<sprite::SpritePicture>(std::move(*copy));
-  entry.count = 1;
-  entries_.push_back(std::move(entry));
+  entry.bytes = PixelBytes(picture);
+  if (!Fits(entry.bytes)) return nullptr;  // before the copy is made
+  try {
+    std::optional<sprite::SpritePicture> copy = picture.Clone();
+    if (!copy) return nullptr;
+    entry.picture = std::make_unique<sprite::SpritePicture>(std::move(*copy));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!AddEntry(std::move(entry))) return nullptr;
   return entries_.back().picture.get();
 }
 
@@ -65,9 +95,9 @@ sprite::SpritePicture* PicturePool::Intern(std::unique_ptr<sprite::SpritePicture
     }
   }
   Entry entry;
+  entry.bytes = PixelBytes(*picture);
   entry.picture = std::move(picture);
-  entry.count = 1;
-  entries_.push_back(std::move(entry));
+  if (!AddEntry(std::move(entry))) return nullptr;  // the picture is freed with the entry
   return entries_.back().picture.get();
 }
 
@@ -80,9 +110,14 @@ const SoundBlock* PicturePool::InternBytes(std::span<const std::uint8_t> bytes) 
     }
   }
   Entry entry;
-  entry.block = std::make_unique<SoundBlock>(bytes.begin(), bytes.end());
-  entry.count = 1;
-  entries_.push_back(std::move(entry));
+  entry.bytes = bytes.size();
+  if (!Fits(entry.bytes)) return nullptr;
+  try {
+    entry.block = std::make_unique<SoundBlock>(bytes.begin(), bytes.end());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!AddEntry(std::move(entry))) return nullptr;
   return entries_.back().block.get();
 }
 
@@ -91,7 +126,7 @@ void PicturePool::Release(const sprite::SpritePicture* picture) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [picture](const Entry& e) { return e.picture.get() == picture; });
   if (it == entries_.end()) return;
-  if (--it->count <= 0) entries_.erase(it);
+  if (--it->count <= 0) Erase(it);
 }
 
 void PicturePool::Release(const SoundBlock* block) {
@@ -99,10 +134,13 @@ void PicturePool::Release(const SoundBlock* block) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [block](const Entry& e) { return e.block.get() == block; });
   if (it == entries_.end()) return;
-  if (--it->count <= 0) entries_.erase(it);
+  if (--it->count <= 0) Erase(it);
 }
 
-void PicturePool::Clear() { entries_.clear(); }
+void PicturePool::Clear() {
+  entries_.clear();
+  held_ = 0;
+}
 
 int PicturePool::RefCount(const void* resource) const {
   if (resource == nullptr) return 0;
@@ -112,18 +150,6 @@ int PicturePool::RefCount(const void* resource) const {
       return entry.count;
   }
   return 0;
-}
-
-std::size_t PicturePool::heldBytes() const {
-  std::size_t total = 0;
-  for (const Entry& entry : entries_) {
-    if (entry.picture) {
-      for (const sprite::SpriteFrame& frame : entry.picture->frames())
-        total += frame.pixels.size() * sizeof(std::uint32_t);
-    }
-    if (entry.block) total += entry.block->size();
-  }
-  return total;
 }
 
 }  // namespace animbox

@@ -7,20 +7,25 @@
 //   CPU share  the game's user + system CPU seconds per wall second while a release flies,
 //              after the greeting was dismissed, as a percentage of one core
 //   memory     VmHWM (the peak resident set) just before Esc
-//   exit       the program's exit status after Esc
+//   exit       the program's exit status after Esc and how long it took
 //
-//   game_figures [--starts N] [--cpu-seconds S] [--scale F]   (defaults: 5 starts, 20 s, 1)
+//   game_figures [--starts N] [--cpu-seconds S] [--scale F] [--frames DIR] [--memory-goal-mb M]
+//     defaults: 5 starts, 20 s, scale 1, the build's own frames, 100 MB.
 // --scale F runs the game as on a desktop scaled by F (BIRDSHOOT_SCALE=F) on a screen F times
 // 1024 x 768, so the window and every present are F times as large each way.
+// --frames DIR runs a copy of the game from a folder of its own with DIR's n1.png .. n8.png
+// beside it (any files whatsoever: the game must stay playable with them).
 // Exit status 0 when every figure was measured and met its goal, 2 when one missed its goal,
 // 1 when a figure could not be measured.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +53,8 @@ constexpr const char* kGreetingTitle = "信息：";
 constexpr int kFieldWidth = 952, kFieldHeight = 600;
 constexpr double kStartGoalMs = 300;
 constexpr double kCpuGoalPercent = 10;
-constexpr long kMemoryGoalKb = 100'000;  // 100 MB
+constexpr long kDefaultMemoryGoalMb = 100;
+constexpr double kExitGoalMs = 100;
 // A screen pixel counts as the field's when each channel is this close to the background.
 constexpr int kTolerance = 8;
 
@@ -87,8 +93,40 @@ std::vector<SamplePoint> SamplePoints() {
   return points;
 }
 
-std::unique_ptr<ChildProcess> StartGame(const std::string& display, int scale) {
-  return ChildProcess::Start(BIRDSHOOT_GAME_EXE, {{"DISPLAY", display},
+// A folder with a copy of the game and the frame files of `frames` (those that exist), so that
+// the game reads them as its own; removed with everything in it.
+struct GameCopy {
+  std::filesystem::path dir;
+  std::string exe;
+  ~GameCopy() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+std::unique_ptr<GameCopy> CopyGameWithFrames(const std::filesystem::path& frames) {
+  namespace fs = std::filesystem;
+  auto copy = std::make_unique<GameCopy>();
+  copy->dir = fs::temp_directory_path() / ("birdshoot_figures_" + std::to_string(::getpid()));
+  std::error_code error;
+  fs::create_directories(copy->dir, error);
+  const fs::path exe = copy->dir / "birdshoot";
+  fs::copy_file(BIRDSHOOT_GAME_EXE, exe, fs::copy_options::overwrite_existing, error);
+  if (error) return nullptr;
+  for (int k = 1; k <= 8; ++k) {
+    char name[8];
+    std::snprintf(name, sizeof name, "n%d.png", k);
+    if (fs::exists(frames / name))
+      fs::copy_file(frames / name, copy->dir / name, fs::copy_options::overwrite_existing, error);
+    if (error) return nullptr;
+  }
+  copy->exe = exe.string();
+  return copy;
+}
+
+std::unique_ptr<ChildProcess> StartGame(const std::string& exe, const std::string& display,
+                                        int scale) {
+  return ChildProcess::Start(exe, {{"DISPLAY", display},
                                                   {"SDL_VIDEODRIVER", "x11"},
                                                   {"SDL_AUDIODRIVER", "dummy"},
                                                   {"WAYLAND_DISPLAY", std::nullopt},
@@ -148,15 +186,33 @@ int main(int argc, char** argv) {
   int starts = 5;
   double cpuSeconds = 20;
   int scale = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  long memoryGoalMb = kDefaultMemoryGoalMb;
+  std::string frames;
+  for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--cpu-seconds") cpuSeconds = std::max(1.0, std::atof(argv[i + 1]));
-    else if (option == "--scale") scale = std::clamp(std::atoi(argv[i + 1]), 1, 4);
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value != nullptr && option == "--starts") starts = std::max(1, std::atoi(value));
+    else if (value != nullptr && option == "--cpu-seconds") cpuSeconds = std::max(1.0, std::atof(value));
+    else if (value != nullptr && option == "--scale") scale = std::clamp(std::atoi(value), 1, 4);
+    else if (value != nullptr && option == "--frames") frames = value;
+    else if (value != nullptr && option == "--memory-goal-mb") memoryGoalMb = std::max(1, std::atoi(value));
     else {
-      std::fprintf(stderr, "usage: %s [--starts N] [--cpu-seconds S] [--scale F]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--starts N] [--cpu-seconds S] [--scale F] [--frames DIR]"
+                   " [--memory-goal-mb M]\n",
+                   argv[0]);
       return 1;
     }
+  }
+  std::unique_ptr<GameCopy> copy;
+  std::string exe = BIRDSHOOT_GAME_EXE;
+  if (!frames.empty()) {
+    copy = CopyGameWithFrames(frames);
+    if (!copy) {
+      std::fprintf(stderr, "cannot copy the game and the frames of %s\n", frames.c_str());
+      return 1;
+    }
+    exe = copy->exe;
   }
 
   auto server = testing_support::XvfbServer::Start(1024 * scale, 768 * scale, 24);
@@ -170,18 +226,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot watch the screen of %s\n", server->display().c_str());
     return 1;
   }
-  std::printf("game: %s\nscreen: Xvfb %s, %d x %d x 24, game at scale %d; %zu field pixels watched\n",
-              BIRDSHOOT_GAME_EXE, server->display().c_str(), 1024 * scale, 768 * scale, scale,
-              points.size());
+  std::printf("game: %s%s%s\nscreen: Xvfb %s, %d x %d x 24, game at scale %d; %zu field pixels"
+              " watched\n",
+              exe.c_str(), frames.empty() ? "" : ", frames from ", frames.c_str(),
+              server->display().c_str(), 1024 * scale, 768 * scale, scale, points.size());
 
   // Start-up: every run but the last is ended as soon as it has been timed.
   std::vector<double> frameMs;
   std::unique_ptr<ChildProcess> game;
   StartTimes last;
   for (int run = 1; run <= starts; ++run) {
-    game = StartGame(server->display(), scale);
+    game = StartGame(exe, server->display(), scale);
     if (!game) {
-      std::fprintf(stderr, "cannot start %s\n", BIRDSHOOT_GAME_EXE);
+      std::fprintf(stderr, "cannot start %s\n", exe.c_str());
       return 1;
     }
     const auto times = WatchStart(*x, *game, points, scale);
@@ -233,13 +290,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the game's VmHWM\n");
     return 1;
   }
-  const bool memoryMet = *hwm < kMemoryGoalKb;
+  const bool memoryMet = *hwm < memoryGoalMb * 1000;
   x->TapKey(last.window, "Escape");
   const auto escPressed = Clock::now();
   const auto status = game->WaitExit(15s);
   const double exitMs = Ms(Clock::now() - escPressed);
   if (!status) game->Kill();
-  const bool exitMet = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  const bool exitMet =
+      status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 && exitMs <= kExitGoalMs;
 
   std::printf("\n");
   std::printf("start-up to the first presented frame: median %.1f ms, worst %.1f ms of %d starts"
@@ -248,11 +306,12 @@ int main(int argc, char** argv) {
   std::printf("CPU share while a release flies: %.2f %% of one core (%.2f CPU s in %.1f s)"
               " (goal: under %.0f %%) -- %s\n",
               cpuPercent, *cpuAfter - *cpuBefore, wall, kCpuGoalPercent, Verdict(cpuMet));
-  std::printf("peak memory (VmHWM) before Esc: %ld kB = %.1f MB (goal: under 100 MB) -- %s\n",
-              *hwm, *hwm / 1000.0, Verdict(memoryMet));
+  std::printf("peak memory (VmHWM) before Esc: %ld kB = %.1f MB (goal: under %ld MB) -- %s\n",
+              *hwm, *hwm / 1000.0, memoryGoalMb, Verdict(memoryMet));
   if (status) {
-    std::printf("Esc: the game %s after %.0f ms (goal: status 0) -- %s\n",
-                testing_support::DescribeWaitStatus(*status).c_str(), exitMs, Verdict(exitMet));
+    std::printf("Esc: the game %s after %.0f ms (goal: status 0 within %.0f ms) -- %s\n",
+                testing_support::DescribeWaitStatus(*status).c_str(), exitMs, kExitGoalMs,
+                Verdict(exitMet));
   } else {
     std::printf("Esc: the game did not end within 15 s and was killed (goal: status 0) -- %s\n",
                 Verdict(false));

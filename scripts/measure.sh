@@ -8,11 +8,29 @@
 #   CPU_SECONDS  seconds of the release over which the CPU share is taken (default 20)
 #   JOBS         parallel build jobs (default: the number of cores)
 #   SCALE        the desktop scale the game runs at (default 1; 2 is a high-density display)
+#   FRAMES       a folder whose n1.png .. n8.png the game flies with instead of its own
+#   HOSTILE      claims | one_huge: the game's own frames with that hostile set written over
+#                some of them (tests/support/hostile_frames.h); the memory goal is then 400 MB
+#   MEMORY_GOAL_MB  the peak memory goal in MB (default 100, or 400 with FRAMES or HOSTILE)
 # Exit status: 0 every goal met, 2 a goal missed, 1 a figure could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "${JOBS:-$(nproc)}" --target birdshoot game_figures
-exec build/release/bench/game_figures --starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}" --scale "${SCALE:-1}"
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target birdshoot game_figures \
+  make_hostile_frames
+args=(--starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}" --scale "${SCALE:-1}")
+frames="${FRAMES:-}"
+if [[ -n "${HOSTILE:-}" ]]; then
+  frames="$(mktemp -d)"
+  trap 'rm -rf "$frames"' EXIT
+  cp build/release/n?.png "$frames"/
+  build/release/tests/support/make_hostile_frames "$HOSTILE" "$frames"
+fi
+if [[ -n "$frames" ]]; then
+  args+=(--frames "$frames" --memory-goal-mb "${MEMORY_GOAL_MB:-400}")
+else
+  args+=(--memory-goal-mb "${MEMORY_GOAL_MB:-100}")
+fi
+build/release/bench/game_figures "${args[@]}"

@@ -1,14 +1,20 @@
 // Box commands from worker threads while the main thread ticks, reads the store and destroys
-// objects: every command lands whole, in order, and a stopped worker leaves nothing half done.
+// objects: every command lands whole, in order, and a stopped worker leaves nothing half done;
+// a stopped worker's decode does not hold the worker up.
 // Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "animbox/decode_unless_stopped.h"
 #include "animbox_fixture.h"
 #include "runtime_probe.h"
 #include "support/gif_encoder.h"
@@ -172,5 +178,87 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
 
 INSTANTIATE_TEST_SUITE_P(Clocks, BoxThreads, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "RealClock" : "VirtualClock"; });
+
+// A decode that runs until the test lets it end, and says when it began and ended.
+struct GatedDecode {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool began = false, mayEnd = false, ended = false;
+  std::thread::id thread;
+
+  animbox::PictureDecode Decode(const std::shared_ptr<GatedDecode>& self) {
+    return [self] {
+      std::unique_lock lock(self->mutex);
+      self->thread = std::this_thread::get_id();
+      self->began = true;
+      self->changed.notify_all();
+      self->changed.wait(lock, [&] { return self->mayEnd; });
+      self->ended = true;
+      self->changed.notify_all();
+      std::vector<sprite::SpriteFrame> frames(1);
+      frames[0].pixels = {0xFF010203u};
+      return std::make_unique<sprite::SpritePicture>(1, 1, std::move(frames));
+    };
+  }
+  void WaitUntil(bool GatedDecode::*flag) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return this->*flag; });
+  }
+  void LetEnd() {
+    std::lock_guard lock(mutex);
+    mayEnd = true;
+    changed.notify_all();
+  }
+};
+
+bool FinishesWithin(const rt::Runtime& runtime, rt::ThreadHandle h, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!runtime.ThreadFinished(h)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(DecodeUnlessStopped, AStoppedWorkerLeavesWhileItsDecodeGoesOnAlone) {
+  boxtest::BoxWindow w;
+  auto gate = std::make_shared<GatedDecode>();
+  std::atomic<int> result{-1};  // 0: null, 1: a picture
+  const rt::ThreadHandle worker = w.runtime.StartThread([&](std::int32_t) {
+    result = animbox::DecodeUnlessStopped(w.runtime, gate->Decode(gate)) != nullptr ? 1 : 0;
+  });
+  ASSERT_NE(worker, 0u);
+  gate->WaitUntil(&GatedDecode::began);
+  w.runtime.StopThread(worker);
+  const bool left = FinishesWithin(w.runtime, worker, std::chrono::seconds(5));
+  {
+    std::lock_guard lock(gate->mutex);
+    EXPECT_FALSE(gate->ended);
+  }
+  gate->LetEnd();  // lets a worker that failed to leave end too
+  EXPECT_TRUE(left) << "the stopped worker waited for its decode";
+  ASSERT_TRUE(FinishesWithin(w.runtime, worker, std::chrono::seconds(5)));
+  EXPECT_EQ(result.load(), 0);
+  gate->WaitUntil(&GatedDecode::ended);  // the helper ends alone, its picture dropped
+}
+
+TEST(DecodeUnlessStopped, ARunningWorkerGetsThePictureAndTheMainThreadDecodesItself) {
+  boxtest::BoxWindow w;
+  auto gate = std::make_shared<GatedDecode>();
+  std::unique_ptr<sprite::SpritePicture> got;
+  const rt::ThreadHandle worker = w.runtime.StartThread(
+      [&](std::int32_t) { got = animbox::DecodeUnlessStopped(w.runtime, gate->Decode(gate)); });
+  gate->WaitUntil(&GatedDecode::began);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));  // several of the worker's polls
+  gate->LetEnd();
+  ASSERT_TRUE(FinishesWithin(w.runtime, worker, std::chrono::seconds(5)));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->frame(0).pixels[0], 0xFF010203u);
+
+  auto inline_ = std::make_shared<GatedDecode>();
+  inline_->mayEnd = true;
+  EXPECT_NE(animbox::DecodeUnlessStopped(w.runtime, inline_->Decode(inline_)), nullptr);
+  EXPECT_EQ(inline_->thread, std::this_thread::get_id());
+}
 
 }  // namespace

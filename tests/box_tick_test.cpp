@@ -326,7 +326,8 @@ TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
 }
 
 // The deadline sits 150 ms after the start, between the steps at 100 and 200; one case puts
-// the tick count's wrap between the start and the deadline.
+// the tick count's wrap between the start and the deadline, one puts the deadline exactly on
+// tick 0 (which as a stop tick would mean "no limit").
 class TimeLimit : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(TimeLimit, EndsTheAdvanceAtTheFirstTickAtOrAfterIt) {
@@ -348,7 +349,7 @@ TEST_P(TimeLimit, EndsTheAdvanceAtTheFirstTickAtOrAfterIt) {
   EXPECT_EQ(w.box->FindObject(id)->top, 95.0);  // the one step at 100 ms
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, TimeLimit, ::testing::Values(1000u, 0xFFFFFFA0u));
+INSTANTIATE_TEST_SUITE_P(Starts, TimeLimit, ::testing::Values(1000u, 0xFFFFFFA0u, 0u - 150u));
 
 class StraightStep : public ManualTick {};
 

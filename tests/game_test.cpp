@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/score_caption.h"
 #include "game_fixture.h"
 #include "runtime/core/message_box.h"
+#include "support/hostile_frames.h"
 
 namespace {
 
@@ -184,16 +186,39 @@ struct TempDir {
   std::filesystem::path path;
 };
 
+// The bird's frames are the build's own frame files `numbers`, in that order, 10 ms each.
+void ExpectFramesOf(const animbox::SpriteObject& bird, const std::vector<int>& numbers) {
+  ASSERT_NE(bird.sourcePicture, nullptr);
+  ASSERT_EQ(bird.sourcePicture->frameCount(), static_cast<int>(numbers.size()));
+  for (std::size_t j = 0; j < numbers.size(); ++j) {
+    SCOPED_TRACE("frame " + std::to_string(j) + " from n" + std::to_string(numbers[j]));
+    const rt::Bytes file = rt::ReadFileBytes(FramePath(BIRDSHOOT_FRAME_DIR, numbers[j]));
+    const auto expected = animbox::DecodeObjectPicture(file, -1);
+    ASSERT_NE(expected, nullptr);
+    const sprite::SpriteFrame& got = bird.sourcePicture->frame(static_cast<int>(j));
+    EXPECT_EQ(got.delayMs, 10);
+    EXPECT_TRUE(
+        testing_support::SamePixels(expected->frame(0).pixels, got.pixels, expected->width()));
+  }
+}
+
+// A copy of the build's frame files in `dir`, except those listed.
+void CopyFrames(const std::filesystem::path& dir, const std::vector<int>& except = {}) {
+  for (int k = 1; k <= 8; ++k) {
+    if (std::ranges::find(except, k) != except.end()) continue;
+    std::filesystem::copy_file(FramePath(BIRDSHOOT_FRAME_DIR, k), FramePath(dir.string(), k),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 TEST_P(GameFrames, BirdsGetThePresentFramesInOrder) {
   // A directory with copies of only some frame files.
   const TempDir temp(std::string("frames_") + GetParam().name);
   const std::filesystem::path& dir = temp.path;
+  CopyFrames(dir, GetParam().missing);
   std::vector<int> present;
   for (int k = 1; k <= 8; ++k) {
-    if (std::ranges::find(GetParam().missing, k) != GetParam().missing.end()) continue;
-    std::filesystem::copy_file(FramePath(BIRDSHOOT_FRAME_DIR, k), FramePath(dir.string(), k),
-                               std::filesystem::copy_options::overwrite_existing);
-    present.push_back(k);
+    if (std::ranges::find(GetParam().missing, k) == GetParam().missing.end()) present.push_back(k);
   }
 
   GameRun run(dir.string());
@@ -210,18 +235,7 @@ TEST_P(GameFrames, BirdsGetThePresentFramesInOrder) {
       EXPECT_EQ(bird->PixelLeft(), starts[0].left);
       return;
     }
-    ASSERT_NE(bird->sourcePicture, nullptr);
-    ASSERT_EQ(bird->sourcePicture->frameCount(), static_cast<int>(present.size()));
-    for (std::size_t j = 0; j < present.size(); ++j) {
-      SCOPED_TRACE("frame " + std::to_string(j) + " from n" + std::to_string(present[j]));
-      const rt::Bytes file = rt::ReadFileBytes(FramePath(BIRDSHOOT_FRAME_DIR, present[j]));
-      const auto expected = animbox::DecodeObjectPicture(file, -1);
-      ASSERT_NE(expected, nullptr);
-      const sprite::SpriteFrame& got = bird->sourcePicture->frame(static_cast<int>(j));
-      EXPECT_EQ(got.delayMs, 10);
-      EXPECT_TRUE(testing_support::SamePixels(expected->frame(0).pixels, got.pixels,
-                                              expected->width()));
-    }
+    ExpectFramesOf(*bird, present);
     EXPECT_TRUE(bird->animating);
     EXPECT_EQ(bird->frameDelayExtra, game::kFrameExtraMs);
     EXPECT_EQ(bird->advanceState, animbox::kAdvanceRunning);
@@ -237,6 +251,90 @@ INSTANTIATE_TEST_SUITE_P(Sets, GameFrames,
                          ::testing::Values(FrameCase{"all", {}}, FrameCase{"no_n4", {4}},
                                            FrameCase{"none", {1, 2, 3, 4, 5, 6, 7, 8}}),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// Frame files that claim far more than they hold, or one huge frame among small ones: each
+// such file is refused, the birds fly with the frames that remain and take a step on every
+// beat their interval allows (the beat keeps its pace), and the window closes at once.
+struct HostileCase {
+  const char* set;        // fixtures::HostileFrameSet
+  std::vector<int> kept;  // the build's frames the bird ends up with
+};
+
+class GameHostileFrames : public ::testing::TestWithParam<HostileCase> {};
+
+// Where bird 1 was at a probe, and its flight then.
+struct BirdAt {
+  std::uint32_t tick = 0;
+  rt::Point place;
+  std::uint32_t lastStep = 0;
+  std::int32_t interval = 0;
+};
+
+// The steps a straight flight takes on the box's beats (ticks floor(k * 1000 / 64)) after
+// `from` up to `to`, its last step at `lastStep`.
+int StepsBetween(const BirdAt& from, std::uint32_t to) {
+  int steps = 0;
+  std::uint32_t last = from.lastStep;
+  for (std::uint32_t k = 0;; ++k) {
+    const std::uint32_t beat = k * 1000 / 64;
+    if (beat > to) break;
+    if (beat <= from.tick) continue;
+    if (static_cast<std::int32_t>(beat - last) >= from.interval) {
+      ++steps;
+      last = beat;
+    }
+  }
+  return steps;
+}
+
+TEST_P(GameHostileFrames, AreRefusedAndTheBirdsFlyAtTheBeatsPace) {
+  const TempDir dir(std::string("hostile_") + GetParam().set);
+  CopyFrames(dir.path, {});
+  const std::vector<fixtures::HostileFrame> set = fixtures::HostileFrameSet(GetParam().set);
+  ASSERT_FALSE(set.empty());
+  for (const fixtures::HostileFrame& f : set) {
+    ASSERT_EQ(std::ranges::find(GetParam().kept, f.number), GetParam().kept.end()) << f.number;
+    std::ofstream out(FramePath(dir.path.string(), f.number), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(f.bytes.data()),
+              static_cast<std::streamsize>(f.bytes.size()));
+    ASSERT_TRUE(out.good());
+  }
+
+  constexpr std::uint32_t kProbes[] = {kStart + 300, kStart + 800};
+  constexpr std::uint32_t kClose = kStart + 900;
+  GameRun run(dir.path.string());
+  std::vector<BirdAt> seen;
+  for (const std::uint32_t tick : kProbes) {
+    run.At(tick, [&, tick] {
+      const animbox::SpriteObject* bird = run.Box()->FindObject(1);
+      ASSERT_NE(bird, nullptr);
+      ExpectFramesOf(*bird, GetParam().kept);
+      EXPECT_EQ(bird->advanceState, animbox::kAdvanceRunning);
+      seen.push_back({tick, {bird->PixelLeft(), bird->PixelTop()}, bird->lastAdvanceTick,
+                      bird->advanceInterval});
+    });
+  }
+  run.backend.ScheduleClose(kClose);
+  run.LoadAndRun();
+  EXPECT_TRUE(run.AllProbesRan());
+  EXPECT_LT(run.backend.now(), kClose + 100);
+  const rt::ThreadHandle release = run.game.ReleaseThread();
+  for (int i = 0; i < 2000 && !run.runtime.ThreadFinished(release); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(run.runtime.ThreadFinished(release));
+
+  ASSERT_EQ(seen.size(), 2u);
+  const int steps = StepsBetween(seen[0], seen[1].tick);
+  // 500 ms of beats: at least one step every two beats even at the slowest interval, 20 ms.
+  EXPECT_GE(steps, 15) << "interval " << seen[0].interval;
+  EXPECT_EQ(seen[1].place.x - seen[0].place.x, game::kFlightStep * steps);
+  EXPECT_EQ(seen[1].place.y, seen[0].place.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, GameHostileFrames,
+                         ::testing::Values(HostileCase{"claims", {2, 4, 5, 6, 7, 8}},
+                                           HostileCase{"one_huge", {1, 2, 3, 4, 6, 7, 8}}),
+                         [](const auto& c) { return std::string(c.param.set); });
 
 // --- Shots ----------------------------------------------------------------------------------
 

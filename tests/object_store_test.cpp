@@ -2,11 +2,14 @@
 // pictures added to objects, animation and advance settings, paths, destruction and its events.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "animbox/box_limits.h"
 #include "animbox/path_points.h"
 #include "animbox_fixture.h"
 #include "sprite/transforms.h"
@@ -45,6 +48,21 @@ TEST(ObjectIds, StartAtOneAndAreNeverReused) {
   EXPECT_EQ(w.box->FindObject(0), nullptr);
   EXPECT_EQ(w.box->FindObject(-2), nullptr);
   EXPECT_EQ(w.box->IndexOf(1), -1);
+}
+
+// The last id is INT32_MAX; after it CreateObject makes nothing, so no id is ever handed out
+// twice (a handler that destroys and recreates objects must never meet an old id again).
+TEST(ObjectIds, OnceUsedUpCreateObjectMakesNothingAndGivesZero) {
+  BoxWindow w;
+  w.box->StartIdsAt(INT32_MAX - 1);
+  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, "a"), INT32_MAX - 1);
+  EXPECT_EQ(animbox::CreateObject(w.runtime, boxtest::kBox, std::nullopt, 0, 0), INT32_MAX);
+  EXPECT_EQ(w.box->nextId(), 0);
+  EXPECT_EQ(w.box->DestroyById(INT32_MAX - 1), animbox::kAllWell);
+  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, "b"), 0);
+  EXPECT_EQ(animbox::CreateObject(w.runtime, boxtest::kBox, std::nullopt, 0, 0), 0);
+  ASSERT_EQ(IdsInOrder(*w.box), std::vector<ObjectId>{INT32_MAX});
+  EXPECT_EQ(w.box->pool().entryCount(), 0u);
 }
 
 TEST(ObjectStore, StaysSortedByLayerWithTheNewestLastWithinALayer) {
@@ -353,6 +371,51 @@ TEST_F(AddObjectPicture, EightFilesMakeEightFramesOfTenMilliseconds) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(p.frame(i).delayMs, 10);
     EXPECT_EQ(p.frame(i).pixels[0], static_cast<std::uint32_t>(i));
+  }
+}
+
+// A picture of `frames` frames of w x h pixels, each of one colour.
+std::unique_ptr<sprite::SpritePicture> Plain(int w, int h, int frames = 1) {
+  std::vector<sprite::SpriteFrame> list(static_cast<std::size_t>(frames));
+  for (sprite::SpriteFrame& f : list) f.pixels.assign(static_cast<std::size_t>(w) * h, 0xFF123456u);
+  return std::make_unique<sprite::SpritePicture>(w, h, std::move(list));
+}
+
+// The source's budget counts every frame at the padded size: the object keeps what it had
+// when a picture would take it beyond kMaxObjectPictureBytes (32 MiB).
+TEST(AddObjectPictureBudget, APictureThatWouldGrowTheSourceBeyondItIsRefused) {
+  struct Step {
+    int w, h, frames;
+    int framesAfter;  // the source's frame count after the step
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"one frame of 2897 x 2897 alone (33.6 MB)", {{2897, 2897, 1, 0}, {4, 4, 1, 1}}},
+      {"a large frame after small ones: 5 x 1500 x 1500 (45 MB)",
+       {{64, 64, 4, 4}, {1500, 1500, 1, 4}, {64, 64, 1, 5}}},
+      {"small frames after a large one: 2 x 2000 x 2000 (32 MB) fits, a third does not",
+       {{2000, 2000, 1, 1}, {10, 10, 1, 2}, {10, 10, 1, 2}}},
+      {"a many-frame picture: 9 x 1000 x 1000 (36 MB)", {{1000, 1000, 9, 0}, {1000, 1000, 8, 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxWindow w;
+    const ObjectId id = w.box->CreateObject(nullptr, 0, 0, true, {});
+    for (const Step& step : c.steps) {
+      const SpriteObject& o = *w.box->FindObject(id);
+      const sprite::SpritePicture* before = o.sourcePicture;
+      w.box->AddDecodedPicture(id, Plain(step.w, step.h, step.frames), 10);
+      const int frames = o.sourcePicture != nullptr ? o.sourcePicture->frameCount() : 0;
+      ASSERT_EQ(frames, step.framesAfter) << step.w << " x " << step.h;
+      if (before != nullptr && frames == before->frameCount()) {
+        EXPECT_EQ(o.sourcePicture, before) << "a refusal keeps the very same source";
+        EXPECT_EQ(o.displayPicture, before);
+      }
+      EXPECT_LE(w.box->pool().heldBytes(), animbox::kMaxObjectPictureBytes);
+    }
   }
 }
 

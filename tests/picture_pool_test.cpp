@@ -171,6 +171,37 @@ TEST(PicturePool, BlocksShareByBytesAndNeverMatchPictures) {
   EXPECT_EQ(pool.heldBytes(), 4u + 3u + 4u + 4u);  // three blocks and one pixel
 }
 
+// A pool of 100 bytes: every kind of new entry is refused beyond it (up to it is fine),
+// sharing never is, and a release makes room again.
+TEST(PicturePool, NewEntriesStayWithinTheByteBudget) {
+  PicturePool pool(100);
+  SpritePicture* first = pool.Intern(MakePicture(4, 4, 1, 1));  // 64 bytes
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(pool.Intern(MakePicture(3, 4, 1, 2)), nullptr);  // 48 more
+  EXPECT_EQ(pool.Intern(Owned(MakePicture(3, 4, 1, 3))), nullptr);
+  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>(37, 1)), nullptr);
+  EXPECT_EQ(pool.heldBytes(), 64u) << "a refusal keeps nothing";
+  EXPECT_EQ(pool.entryCount(), 1u);
+  const SoundBlock* block = pool.InternBytes(std::vector<std::uint8_t>(36, 1));  // exactly 100
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(pool.heldBytes(), 100u);
+  EXPECT_EQ(pool.Intern(Owned(MakePicture(1, 1, 1, 5))), nullptr);  // 4 bytes too many now
+
+  // Equal content is shared at any fill.
+  EXPECT_EQ(pool.Intern(MakePicture(4, 4, 1, 1)), first);
+  EXPECT_EQ(pool.Intern(Owned(MakePicture(4, 4, 1, 1))), first);
+  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>(36, 1)), block);
+  EXPECT_EQ(pool.RefCount(first), 3);
+
+  for (int i = 0; i < 3; ++i) pool.Release(first);
+  EXPECT_EQ(pool.heldBytes(), 36u);
+  EXPECT_NE(pool.Intern(MakePicture(4, 4, 1, 6)), nullptr);
+  EXPECT_EQ(pool.heldBytes(), 100u);
+  pool.Clear();
+  EXPECT_EQ(pool.heldBytes(), 0u);
+  EXPECT_EQ(PicturePool().byteBudget(), kMaxPoolBytes);
+}
+
 TEST(PicturePool, ReleaseFreesAtZeroAndIgnoresUnknownResources) {
   PicturePool pool;
   SpritePicture* picture = pool.Intern(MakePicture(2, 2, 1));

@@ -1,15 +1,11 @@
 #include "animbox/box_commands.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "animbox/decode_unless_stopped.h"
 #include "runtime/core/runtime.h"
 #include "sprite/cartoon_object.h"
 
@@ -24,54 +20,6 @@ void WithBox(rt::Runtime& runtime, rt::UnitRef unit, Fn&& fn) {
   runtime.RunOnMainThread([&] {
     if (CartoonBox* box = FindCartoonBox(runtime, unit)) fn(*box);
   });
-}
-
-// One decode handed to a helper thread. The helper and the waiting worker share it, so
-// whichever lets go last frees the bytes and the picture.
-struct DecodeJob {
-  std::vector<std::uint8_t> bytes;
-  std::int32_t key = -1;
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  std::unique_ptr<sprite::SpritePicture> picture;
-};
-
-// How often a worker waiting for its decode looks at its stop flag.
-constexpr auto kStopPoll = std::chrono::milliseconds(2);
-
-// DecodeObjectPicture for a worker: the decode runs on a helper thread of its own while the
-// worker waits, and a worker stopped meanwhile leaves at once (null) instead of waiting for
-// the decode's end; the helper then finishes alone and frees its work. Off the runtime's
-// workers and when no helper can be started, the decode runs on the calling thread.
-std::unique_ptr<sprite::SpritePicture> DecodeUnlessStopped(rt::Runtime& runtime,
-                                                           std::span<const std::uint8_t> bytes,
-                                                           std::int32_t key) {
-  std::shared_ptr<DecodeJob> job;
-  try {
-    job = std::make_shared<DecodeJob>();
-    job->bytes.assign(bytes.begin(), bytes.end());
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  job->key = key;
-  try {
-    std::thread([job] {
-      std::unique_ptr<sprite::SpritePicture> picture = DecodeObjectPicture(job->bytes, job->key);
-      std::lock_guard lock(job->mutex);
-      job->picture = std::move(picture);
-      job->finished = true;
-      job->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return DecodeObjectPicture(bytes, key);
-  }
-  std::unique_lock lock(job->mutex);
-  while (!job->finished) {
-    if (runtime.StopRequested()) return nullptr;
-    job->done.wait_for(lock, kStopPoll);
-  }
-  return std::move(job->picture);
 }
 
 // The path-loops argument counts only when the tenth argument after the box is passed.
@@ -180,9 +128,18 @@ void AddObjectPicture(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
                       std::int32_t delayMs) {
   // Decoding is the slow part and touches no box: it runs off the main thread, and a worker's
   // stop does not wait for it.
-  std::unique_ptr<sprite::SpritePicture> picture =
-      runtime.IsMainThread() ? DecodeObjectPicture(bytes, key)
-                             : DecodeUnlessStopped(runtime, bytes, key);
+  std::unique_ptr<sprite::SpritePicture> picture;
+  if (runtime.IsMainThread()) {
+    picture = DecodeObjectPicture(bytes, key);
+  } else {
+    std::shared_ptr<const rt::Bytes> copy;
+    try {
+      copy = std::make_shared<const rt::Bytes>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+      return;  // no memory for the helper's copy: as bytes that do not decode
+    }
+    picture = DecodeUnlessStopped(runtime, [copy, key] { return DecodeObjectPicture(*copy, key); });
+  }
   if (!picture) return;
   WithBox(runtime, box,
           [&](CartoonBox& b) { b.AddDecodedPicture(id, std::move(picture), delayMs); });

@@ -419,6 +419,32 @@ TEST(AddObjectPictureBudget, APictureThatWouldGrowTheSourceBeyondItIsRefused) {
   }
 }
 
+// A transform that could make the display picture larger than the budget is not tried: the
+// object then shows nothing, as for a transform that yields nothing.
+TEST(AddObjectPictureBudget, ADisplayPictureBeyondItIsNotMade) {
+  struct Case {
+    std::int32_t zoom;
+    bool rotate;
+    bool shown;
+  };
+  for (const Case& c : {Case{1500, false, true}, Case{3000, false, false},
+                        Case{1000, true, true}, Case{2000, true, false}}) {
+    SCOPED_TRACE("zoom " + std::to_string(c.zoom) + (c.rotate ? " turned" : ""));
+    BoxWindow w;
+    const ObjectId id = w.box->CreateObject(nullptr, 0, 0, true, {});
+    w.box->AddDecodedPicture(id, Plain(1000, 1000), 10);
+    SpriteObject& o = *w.box->FindObject(id);
+    ASSERT_NE(o.displayPicture, nullptr);
+    w.box->pool().Release(o.displayPicture);
+    o.zoomX = o.zoomY = c.zoom;
+    o.RotateFollow = c.rotate;
+    o.angle = c.rotate ? 45 : 0;
+    w.box->RebuildDisplayPicture(o);
+    EXPECT_EQ(o.displayPicture != nullptr, c.shown);
+    EXPECT_NE(o.sourcePicture, nullptr);
+  }
+}
+
 TEST(AddObjectPictureToClones, ATemplateFrameWithoutDelayTakesTheNewDelay) {
   BoxWindow w({WithPicture(SolidPng(5, 5, 0xFF0000FF))});
   ObjectId id = w.box->CreateObject(w.Template(0), 0, 0, true, {});

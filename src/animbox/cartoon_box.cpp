@@ -26,7 +26,22 @@ std::int32_t CentreCoordinate(std::int32_t edge, std::int32_t size) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(c, INT32_MIN, INT32_MAX));
 }
 
+// At most the side a turn and a zoom can give: a turn's bounding box is never wider or taller
+// than width + height, and a zoom rounds its product to nearest.
+std::int64_t LargestSide(std::int64_t side, std::int64_t other, bool rotate, std::int32_t zoom) {
+  if (rotate) side += other;
+  if (zoom > 0) side = (side * zoom + 999) / 1000 + 1;
+  return side;
+}
+
 }  // namespace
+
+bool DisplayWithinBudget(const sprite::SpritePicture& source, bool rotate, std::int32_t zoomX,
+                         std::int32_t zoomY) {
+  const std::int64_t w = source.width(), h = source.height();
+  return WithinObjectBudget(LargestSide(w, h, rotate, zoomX), LargestSide(h, w, rotate, zoomY),
+                            static_cast<std::size_t>(source.frameCount()));
+}
 
 bool WithinObjectBudget(std::int64_t width, std::int64_t height, std::size_t frames) {
   const std::optional<std::size_t> bytes = PictureBytes(width, height, frames);
@@ -82,25 +97,26 @@ ObjectId CartoonBox::CreateObject(const sprite::CartoonObject* from, std::int32_
   // Ids are never reused: once INT32_MAX is handed out no object can be made any more.
   if (nextId_ <= 0) return 0;
   std::unique_ptr<SpriteObject> object;
+  std::vector<std::unique_ptr<SpriteObject>>::iterator at;
   try {
     object = std::make_unique<SpriteObject>();
     FillObject(*object, from, left, top, visible, std::move(name));
-    auto at = std::upper_bound(objects_.begin(), objects_.end(), object->layer,
-                               [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
-                                 return layer < other->layer;
-                               });
-    at = objects_.insert(at, std::move(object));
-    const ObjectId id = (*at)->id = nextId_;
-    nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
-    InvalidateObject(**at);
-    if (from != nullptr && !from->data().CreateSound.empty()) {
-      runtime().PlaySoundBytes(from->data().CreateSound, false);
-    }
-    return id;
+    at = std::upper_bound(objects_.begin(), objects_.end(), object->layer,
+                          [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
+                            return layer < other->layer;
+                          });
+    at = objects_.insert(at, std::move(object));  // on failure the object stays ours
   } catch (const std::bad_alloc&) {
     if (object) ReleaseResources(*object);  // not in the list: nothing else knows of it
     return 0;
   }
+  const ObjectId id = (*at)->id = nextId_;
+  nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
+  InvalidateObject(**at);
+  if (from != nullptr && !from->data().CreateSound.empty()) {
+    runtime().PlaySoundBytes(from->data().CreateSound, false);
+  }
+  return id;
 }
 
 void CartoonBox::FillObject(SpriteObject& o, const sprite::CartoonObject* from, std::int32_t left,
@@ -111,7 +127,10 @@ void CartoonBox::FillObject(SpriteObject& o, const sprite::CartoonObject* from, 
   if (from != nullptr) {
     const sprite::CartoonObjectData& d = from->data();
     o.type = d.type;
-    o.sourcePicture = pool_.Intern(from->picture());
+    const sprite::SpritePicture& p = from->picture();
+    // A template picture beyond the object's budget is left out before it is copied.
+    if (WithinObjectBudget(p.width(), p.height(), static_cast<std::size_t>(p.frameCount())))
+      o.sourcePicture = pool_.Intern(p);
     o.animating = d.PlayGIF;
     o.loopsLeft = d.GIFAutoDestroy;
     o.destroyAfterLoops = d.GIFAutoDestroy > 0;
@@ -129,11 +148,6 @@ void CartoonBox::FillObject(SpriteObject& o, const sprite::CartoonObject* from, 
     o.TurnType = d.TurnType;
     o.CollideAllowed = d.CollideAllowed;
     o.zoomX = o.zoomY = d.zoom;
-    const sprite::SpritePicture& p = from->picture();
-    if (!WithinObjectBudget(p.width(), p.height(), static_cast<std::size_t>(p.frameCount()))) {
-      pool_.Release(o.sourcePicture);
-      o.sourcePicture = nullptr;
-    }
     o.DestroySound = pool_.InternBytes(d.DestroySound);
     o.CollidedSound = pool_.InternBytes(d.CollidedSound);
     RebuildDisplayPicture(o);
@@ -163,6 +177,7 @@ void CartoonBox::BuildDisplayPicture(SpriteObject& o) {
     o.displayPicture = pool_.Intern(*o.sourcePicture);
     return;
   }
+  if (!DisplayWithinBudget(*o.sourcePicture, rotate, o.zoomX, o.zoomY)) return;
   std::unique_ptr<sprite::SpritePicture> built;
   if (flip || !rotate) {
     built = std::make_unique<sprite::SpritePicture>(*o.sourcePicture);

@@ -112,6 +112,11 @@ void RegisterCartoonBoxType(rt::ControlRegistry& registry);
 // Whether a source picture of `frames` frames of width x height stays within
 // kMaxObjectPictureBytes.
 bool WithinObjectBudget(std::int64_t width, std::int64_t height, std::size_t frames);
+// Whether the display picture that a turn (rotate) and the zoom factors make of `source` is
+// sure to stay within kMaxObjectPictureBytes; RebuildDisplayPicture makes none otherwise, so a
+// huge zoom of a large picture is never even tried.
+bool DisplayWithinBudget(const sprite::SpritePicture& source, bool rotate, std::int32_t zoomX,
+                         std::int32_t zoomY);
 
 // Decodes picture bytes for an object (key -1: no key; -2: no key, the top-left pixel's colour
 // becomes each frame's key; any other value: that colour value). Null when the bytes do not
@@ -224,7 +229,8 @@ class CartoonBox : public rt::Control {
   // has released the old display picture. With no transform to apply (no flip, no rotation,
   // no zoom, no trend, no light) the display picture is the pooled source itself; otherwise a
   // transformed copy (Flip, Rotated, Zoom, ApplyTrendColor, ApplyLight) is interned. No source,
-  // or a transform that yields nothing: no display picture.
+  // a transform that yields nothing, a copy that could exceed kMaxObjectPictureBytes
+  // (DisplayWithinBudget) or one the pool or memory cannot take: no display picture.
   void RebuildDisplayPicture(SpriteObject& object);
   // Marks the object's rectangle (whole-pixel position, display size), clipped to the box, for
   // painting when the object is visible and its display picture is not empty.

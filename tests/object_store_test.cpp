@@ -407,10 +407,11 @@ TEST(AddObjectPictureBudget, APictureThatWouldGrowTheSourceBeyondItIsRefused) {
     for (const Step& step : c.steps) {
       const SpriteObject& o = *w.box->FindObject(id);
       const sprite::SpritePicture* before = o.sourcePicture;
+      const int framesBefore = before != nullptr ? before->frameCount() : 0;
       w.box->AddDecodedPicture(id, Plain(step.w, step.h, step.frames), 10);
       const int frames = o.sourcePicture != nullptr ? o.sourcePicture->frameCount() : 0;
       ASSERT_EQ(frames, step.framesAfter) << step.w << " x " << step.h;
-      if (before != nullptr && frames == before->frameCount()) {
+      if (before != nullptr && frames == framesBefore) {
         EXPECT_EQ(o.sourcePicture, before) << "a refusal keeps the very same source";
         EXPECT_EQ(o.displayPicture, before);
       }

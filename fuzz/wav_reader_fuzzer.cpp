@@ -1,21 +1,37 @@
-// Any bytes through the WAV reader: it must answer without reading outside the input, and a
-// sound it accepts must be a consistent view of that input.
+// Any bytes through the WAV path the program plays them by: the shared rule (SDL's own reader)
+// and the real mixer on SDL's dummy audio driver, both as a sound and as a lasting sound. It
+// must answer without reading outside the input, and the mixer must start a sound exactly
+// when the rule says it plays.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
-#include "runtime/sound/wav_reader.h"
+#include "runtime/sound/mixer_output.h"
+#include "runtime/sound/wav_check.h"
+
+namespace {
+
+rt::MixerOutput* DummyMixer() {
+  static const std::unique_ptr<rt::MixerOutput> output = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return rt::MixerOutput::Open();
+  }();
+  return output.get();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const auto sound = rt::ReadWav(bytes);
-  if (!sound) return 0;
-  const auto& s = sound->samples;
-  const int frame = sound->format.frameBytes();
-  const bool inside = s.empty() || (s.data() >= data && s.data() + s.size() <= data + size);
-  if (!inside || frame <= 0 || s.size() % static_cast<std::size_t>(frame) != 0) std::abort();
-  volatile std::uint32_t sum = 0;  // touch every sample byte
-  for (std::uint8_t b : s) sum = sum + b;
+  const bool sound = rt::PlaysAsSound(bytes);
+  const bool lasting = rt::PlaysAsLastingSound(bytes);
+  rt::MixerOutput* mixer = DummyMixer();
+  if (mixer == nullptr) std::abort();  // the dummy driver always opens
+  if (mixer->Play(bytes, false) != sound) std::abort();
+  // A lasting sound plays from the input itself: StopAll before the input goes away.
+  if (mixer->PlayLasting(bytes, true) && !lasting) std::abort();
+  mixer->StopAll();
   return 0;
 }

@@ -383,10 +383,15 @@ TEST(GameShot, PressOnABirdShootsItAndTheShotBirdFallsOut) {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_TRUE(run.ShowsCursor(ui::media::FireCursor()));
     const auto plays = run.backend.recordingSound().plays();
-    // The window's music first, then the gunshot once.
+    // The window's music first, streamed from the embedded bytes and looping, then the
+    // gunshot once; both are WAVs the real output plays.
     ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].bytes, ui::media::BackgroundMusic().size());
+    EXPECT_TRUE(plays[0].lasting && plays[0].loop && plays[0].played);
     EXPECT_EQ(plays[1].bytes, ui::media::ShotSound().size());
     EXPECT_FALSE(plays[1].loop);
+    EXPECT_FALSE(plays[1].lasting);
+    EXPECT_TRUE(plays[1].played);
     EXPECT_EQ(plays[1].tick, kPress);
     const animbox::SpriteObject* shot = run.Box()->FindObject(presses[0].shot);
     ASSERT_NE(shot, nullptr);

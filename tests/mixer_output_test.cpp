@@ -106,10 +106,22 @@ class MixerOutputTest : public ::testing::Test {
   std::unique_ptr<rt::MixerOutput> output_;
 };
 
-TEST_F(MixerOutputTest, ASoundStartsWithinACoupleOfBuffersAndPlaysExactly) {
+// Each of these runs twice: through Play (a converted copy on a channel) and through
+// PlayLasting (streamed from the caller's bytes, which stay alive until the device closes).
+class MixerPlayTest : public MixerOutputTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Start(const Bytes& wav, bool loop) {
+    return GetParam() ? output_->PlayLasting(wav, loop) : output_->Play(wav, loop);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Both, MixerPlayTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Streamed" : "Copied"; });
+
+TEST_P(MixerPlayTest, ASoundStartsWithinACoupleOfBuffersAndPlaysExactly) {
   const auto ramp = RampFrames(3000);
+  const Bytes wav = WavOf(ramp);
   const std::size_t before = FramesWritten();
-  ASSERT_TRUE(output_->Play(WavOf(ramp), false));
+  ASSERT_TRUE(Start(wav, false));
   WaitForFrames(before + ramp.size() + 4 * kBufferFrames);
   const auto out = CloseAndRead();
 
@@ -122,11 +134,13 @@ TEST_F(MixerOutputTest, ASoundStartsWithinACoupleOfBuffersAndPlaysExactly) {
   EXPECT_EQ(FirstSounding(out, start + ramp.size()), out.size()) << "sound after its end";
 }
 
-TEST_F(MixerOutputTest, OverlappingPlaysSumAndNeitherIsCutOff) {
+TEST_P(MixerPlayTest, OverlappingPlaysSumAndNeitherIsCutOff) {
+  // Streamed, the second finds the one music stream busy and plays from a copy of its own.
+  const Bytes first = ConstantWav(1000, 16384), second = ConstantWav(300, 2048);
   const std::size_t before = FramesWritten();
-  ASSERT_TRUE(output_->Play(ConstantWav(1000, 16384), false));
+  ASSERT_TRUE(Start(first, false));
   WaitForFrames(before + 3 * kBufferFrames);
-  ASSERT_TRUE(output_->Play(ConstantWav(300, 2048), false));  // lands well inside the first
+  ASSERT_TRUE(Start(second, false));  // lands well inside the first
   WaitForFrames(before + 16384 + 6 * kBufferFrames);
   const auto out = CloseAndRead();
 
@@ -135,15 +149,18 @@ TEST_F(MixerOutputTest, OverlappingPlaysSumAndNeitherIsCutOff) {
   EXPECT_EQ(CountOf(out, 300), 0u);
 }
 
-TEST_F(MixerOutputTest, ALoopRepeatsUntilStopAllEndsEverything) {
+TEST_P(MixerPlayTest, ALoopRepeatsUntilStopAllEndsEverything) {
   const auto ramp = RampFrames(1500);
+  const Bytes wav = WavOf(ramp);
   const std::size_t before = FramesWritten();
-  ASSERT_TRUE(output_->Play(WavOf(ramp), true));
+  ASSERT_TRUE(Start(wav, true));
+  EXPECT_EQ(output_->StreamingMusic(), GetParam());
   // Past four whole repetitions even if the loop started late, then a long one-shot on top.
   WaitForFrames(before + 5 * ramp.size() + 4 * kBufferFrames);
   ASSERT_TRUE(output_->Play(ConstantWav(2000, 1 << 20), false));
   WaitForFrames(FramesWritten() + 4 * kBufferFrames);
   output_->StopAll();
+  EXPECT_FALSE(output_->StreamingMusic());
   const std::size_t stopped = FramesWritten();
   WaitForFrames(stopped + 4 * kBufferFrames);
   const auto out = CloseAndRead();

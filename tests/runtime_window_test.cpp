@@ -65,6 +65,8 @@ TEST(WindowLifeCycle, MusicFirstThenControlsThenShowThenCreatedOnce) {
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].bytes, 100u);
   EXPECT_TRUE(plays[0].loop);
+  EXPECT_TRUE(plays[0].lasting);  // handed over to be streamed, not copied
+  EXPECT_FALSE(plays[0].played);  // a hundred bytes of 1 are no WAV
   EXPECT_EQ(rig.backend.recordingSound().stopAllTicks(), (std::vector<std::uint32_t>{200}));
   EXPECT_TRUE(rig.main().destroyed);
   EXPECT_EQ(rig.main().spec.clientSize, (rt::Size{952, 600}));

@@ -372,6 +372,18 @@ int main(int argc, char** argv) {
     fmt.insert(fmt.end(), extension.begin(), extension.end());
     Write(sounds / "extensible.wav", fixtures::EncodeWavChunks({{"fmt ", fmt}, {"data", samples}}));
   }
+  {
+    // IMA ADPCM, mono: 36-byte blocks of 65 samples (cbSize 2, then samples per block).
+    Bytes fmt = fixtures::FmtBody(0x11, 1, 22050, 4);
+    fmt[12] = 36;  // block align
+    fmt.insert(fmt.end(), {2, 0, 65, 0});
+    Bytes block(72, 0x35);
+    Write(sounds / "ima-adpcm.wav", fixtures::EncodeWavChunks({{"fmt ", fmt}, {"data", block}}));
+  }
+  Write(sounds / "float.wav",
+        fixtures::EncodeWavChunks({{"fmt ", fixtures::FmtBody(3, 2, 44100, 32)}, {"data", samples}}));
+  Write(sounds / "a-law.wav",
+        fixtures::EncodeWavChunks({{"fmt ", fixtures::FmtBody(6, 1, 8000, 8)}, {"data", samples}}));
   Write(sounds / "cut-data.wav",
         fixtures::EncodeWavChunks({{"fmt ", fixtures::FmtBody(1, 1, 8000, 8)}, {"data", samples, 4000u}}));
 

@@ -44,7 +44,7 @@ Window* Runtime::LoadWindow(const WindowDescription& d) {
   }
   windows_.push_back(std::move(owned));
   if (!d.music.empty() && (d.musicPlayCount == 0 || d.musicPlayCount == 1)) {
-    backend_.sound().Play(d.music, d.musicPlayCount == 0);
+    backend_.sound().PlayLasting(d.music, d.musicPlayCount == 0);
   }
 
   auto fail = [&]() -> Window* {

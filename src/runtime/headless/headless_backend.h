@@ -29,21 +29,28 @@
 
 namespace rt {
 
-// Every Play and StopAll, with the virtual tick. Any thread.
+// Every Play, PlayLasting and StopAll, with the virtual tick. Whether a call plays is judged
+// by the real output's rule (runtime/sound/wav_check.h), so tests see what the game would
+// hear; nothing is kept of the bytes. Any thread.
 class RecordingSound final : public SoundOutput {
  public:
   struct PlayRecord {
     std::size_t bytes = 0;
     bool loop = false;
     std::uint32_t tick = 0;
+    bool lasting = false;  // came through PlayLasting
+    bool played = false;   // what Play answered
   };
   explicit RecordingSound(const Clock& clock) : clock_(clock) {}
   bool Play(std::span<const std::uint8_t> wav, bool loop) override;
+  bool PlayLasting(std::span<const std::uint8_t> wav, bool loop) override;
   void StopAll() override;
   std::vector<PlayRecord> plays() const;
   std::vector<std::uint32_t> stopAllTicks() const;
 
  private:
+  bool Record(std::size_t bytes, bool loop, bool lasting, bool played);
+
   const Clock& clock_;
   mutable std::mutex mutex_;
   std::vector<PlayRecord> plays_;

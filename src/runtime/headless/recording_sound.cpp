@@ -1,11 +1,20 @@
 #include "runtime/headless/headless_backend.h"
+#include "runtime/sound/wav_check.h"
 
 namespace rt {
 
-bool RecordingSound::Play(std::span<const std::uint8_t> wav, bool loop) {
+bool RecordingSound::Record(std::size_t bytes, bool loop, bool lasting, bool played) {
   std::lock_guard lock(mutex_);
-  plays_.push_back({wav.size(), loop, clock_.Now()});
-  return !wav.empty();
+  plays_.push_back({bytes, loop, clock_.Now(), lasting, played});
+  return played;
+}
+
+bool RecordingSound::Play(std::span<const std::uint8_t> wav, bool loop) {
+  return Record(wav.size(), loop, false, PlaysAsSound(wav));
+}
+
+bool RecordingSound::PlayLasting(std::span<const std::uint8_t> wav, bool loop) {
+  return Record(wav.size(), loop, true, PlaysAsLastingSound(wav));
 }
 
 void RecordingSound::StopAll() {

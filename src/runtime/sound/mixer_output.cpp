@@ -3,19 +3,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
+#include <new>
 
-#include "runtime/image/limits.h"
 #include "runtime/sound/silent_output.h"
-#include "runtime/sound/wav_reader.h"
+#include "runtime/sound/wav_check.h"
 
 namespace rt {
 namespace {
 
-constexpr int kDeviceRate = 44100;
-constexpr int kDeviceChannels = 2;
 constexpr int kDeviceBufferFrames = 1024;
 // Growth stops here: a thousand sounds at once is far past anything audible.
 constexpr int kMaxChannels = 1024;
@@ -24,17 +22,15 @@ constexpr int kMaxChannels = 1024;
 // through this pointer (SDL2_mixer allows one device per process anyway).
 std::atomic<MixerOutput*> g_openOutput{nullptr};
 
-struct ChunkDeleter {
-  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
-};
+SDL_RWops* ReaderOver(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > INT_MAX) return nullptr;
+  return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 }  // namespace
 
-// One sound on one channel: the converted samples and the chunk that points into them.
-struct MixerOutput::Playback {
-  std::vector<std::uint8_t> pcm;
-  std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;  // declared last: freed before pcm
-};
+void MixerOutput::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void MixerOutput::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
 
 std::unique_ptr<MixerOutput> MixerOutput::Open() {
   if (g_openOutput.load() != nullptr) return nullptr;
@@ -43,10 +39,14 @@ std::unique_ptr<MixerOutput> MixerOutput::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  std::unique_ptr<MixerOutput> out(new MixerOutput);
-  Mix_QuerySpec(&out->deviceRate_, &out->deviceFormat_, &out->deviceChannels_);
+  std::unique_ptr<MixerOutput> out(new (std::nothrow) MixerOutput);
+  if (!out) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
   const int channels = Mix_AllocateChannels(-1);
-  out->playbacks_.resize(static_cast<std::size_t>(channels));
+  out->chunks_.resize(static_cast<std::size_t>(channels));
   out->finished_.reserve(static_cast<std::size_t>(channels));
   g_openOutput.store(out.get());
   Mix_ChannelFinished(&MixerOutput::OnChannelFinished);
@@ -57,7 +57,9 @@ MixerOutput::~MixerOutput() {
   {
     std::lock_guard lock(mutex_);
     Mix_HaltChannel(-1);
-    playbacks_.clear();
+    Mix_HaltMusic();
+    chunks_.clear();
+    music_.reset();
   }
   Mix_ChannelFinished(nullptr);
   Mix_CloseAudio();
@@ -80,21 +82,21 @@ void MixerOutput::ReclaimFinished() {
     finished_.clear();  // keeps its capacity for the audio thread
   }
   for (int channel : done) {
-    if (channel >= 0 && static_cast<std::size_t>(channel) < playbacks_.size()) {
-      playbacks_[static_cast<std::size_t>(channel)].reset();
+    if (channel >= 0 && static_cast<std::size_t>(channel) < chunks_.size()) {
+      chunks_[static_cast<std::size_t>(channel)].reset();
     }
   }
 }
 
 int MixerOutput::FreeChannel() {
-  for (std::size_t i = 0; i < playbacks_.size(); ++i) {
-    if (!playbacks_[i]) return static_cast<int>(i);
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    if (!chunks_[i]) return static_cast<int>(i);
   }
-  const int have = static_cast<int>(playbacks_.size());
+  const int have = static_cast<int>(chunks_.size());
   if (have >= kMaxChannels) return -1;
   const int now = Mix_AllocateChannels(std::min(have * 2, kMaxChannels));
   if (now <= have) return -1;
-  playbacks_.resize(static_cast<std::size_t>(now));
+  chunks_.resize(static_cast<std::size_t>(now));
   {
     std::lock_guard lock(finishedMutex_);
     finished_.reserve(static_cast<std::size_t>(now));
@@ -102,33 +104,13 @@ int MixerOutput::FreeChannel() {
   return have;
 }
 
-bool MixerOutput::Play(std::span<const std::uint8_t> wav, bool loop) {
-  const auto sound = ReadWav(wav);
-  if (!sound || sound->samples.empty()) return false;
-
-  // Conversion happens outside the lock: a long track must not hold up other sounds.
-  SDL_AudioCVT cvt;
-  const SDL_AudioFormat from = sound->format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  const int needed = SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(sound->format.channels),
-                                       sound->format.sampleRate, deviceFormat_,
-                                       static_cast<Uint8>(deviceChannels_), deviceRate_);
-  if (needed < 0) return false;
-  const std::size_t inBytes = sound->samples.size();
-  const auto bufferBytes = CheckedMul(inBytes, static_cast<std::size_t>(cvt.len_mult));
-  if (!bufferBytes || *bufferBytes > kMaxConvertedSoundBytes || inBytes > INT_MAX) return false;
-
-  auto playback = std::make_unique<Playback>();
-  playback->pcm.resize(*bufferBytes);
-  std::memcpy(playback->pcm.data(), sound->samples.data(), inBytes);
-  if (needed == 1) {
-    cvt.buf = playback->pcm.data();
-    cvt.len = static_cast<int>(inBytes);
-    if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) return false;
-    playback->pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
-  }
-  playback->chunk.reset(
-      Mix_QuickLoad_RAW(playback->pcm.data(), static_cast<Uint32>(playback->pcm.size())));
-  if (!playback->chunk) return false;
+bool MixerOutput::StartChunk(std::span<const std::uint8_t> wav, bool loop) {
+  // Reading and converting happen outside the lock: a long track must not hold up other
+  // sounds.
+  SDL_RWops* reader = ReaderOver(wav);
+  if (reader == nullptr) return false;
+  ChunkPtr chunk(Mix_LoadWAV_RW(reader, 1));
+  if (!chunk || chunk->alen == 0) return false;
 
   std::lock_guard lock(mutex_);
   ReclaimFinished();
@@ -136,24 +118,61 @@ bool MixerOutput::Play(std::span<const std::uint8_t> wav, bool loop) {
   // report for it belongs to the playback started here.
   const int channel = FreeChannel();
   if (channel < 0) return false;
-  if (Mix_PlayChannel(channel, playback->chunk.get(), loop ? -1 : 0) != channel) return false;
-  playbacks_[static_cast<std::size_t>(channel)] = std::move(playback);
+  if (Mix_PlayChannel(channel, chunk.get(), loop ? -1 : 0) != channel) return false;
+  chunks_[static_cast<std::size_t>(channel)] = std::move(chunk);
   return true;
+}
+
+bool MixerOutput::Play(std::span<const std::uint8_t> wav, bool loop) {
+  if (!PlaysAsSound(wav)) return false;
+  try {
+    return StartChunk(wav, loop);
+  } catch (const std::bad_alloc&) {
+    return false;  // the chunk, if any, was freed on the way out
+  }
+}
+
+bool MixerOutput::PlayLasting(std::span<const std::uint8_t> wav, bool loop) {
+  if (!PlaysAsLastingSound(wav)) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (music_ && Mix_PlayingMusic() == 0) music_.reset();  // the last one has ended
+    if (!music_) {
+      if (SDL_RWops* reader = ReaderOver(wav)) {
+        music_.reset(Mix_LoadMUSType_RW(reader, MUS_WAV, 1));
+        if (music_ && Mix_PlayMusic(music_.get(), loop ? -1 : 0) == 0) return true;
+        music_.reset();
+      }
+    }
+  }
+  // The stream is taken or its reader refused the bytes: a chunk of its own, copied.
+  try {
+    return PlaysAsSound(wav) && StartChunk(wav, loop);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void MixerOutput::StopAll() {
   std::lock_guard lock(mutex_);
   Mix_HaltChannel(-1);  // reports each halted channel; every playback ends here anyway
+  Mix_HaltMusic();
   {
     std::lock_guard finishedLock(finishedMutex_);
     finished_.clear();
   }
-  for (auto& playback : playbacks_) playback.reset();
+  for (auto& chunk : chunks_) chunk.reset();
+  music_.reset();
 }
 
 int MixerOutput::ChannelCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(playbacks_.size());
+  return static_cast<int>(chunks_.size());
+}
+
+bool MixerOutput::StreamingMusic() const {
+  std::lock_guard lock(mutex_);
+  return music_ && Mix_PlayingMusic() != 0;
 }
 
 std::unique_ptr<SoundOutput> OpenSoundOutput() {

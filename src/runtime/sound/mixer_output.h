@@ -1,17 +1,26 @@
 // MixerOutput: the real sound output, on SDL2_mixer.
 //
 // The device runs at 44,100 Hz, 16-bit, stereo, with a buffer of 1,024 frames (about 23 ms),
-// so that a sound starts within a buffer or two of Play. Every Play converts the WAV's PCM to
-// the device format into a buffer of its own and starts it on a channel of its own; when every
-// channel is busy the channel count doubles, so no sound is ever cut off by another. A
-// finished playback's buffer is reclaimed at the next Play or StopAll (the mixer reports the
-// end on its audio thread, where nothing may be freed).
+// so that a sound starts within a buffer or two of Play. Play reads the WAV with the mixer's
+// own reader (Mix_LoadWAV_RW over the bytes in memory), which converts it to the device format
+// into a chunk of its own, and starts it on a channel of its own; when every channel is busy
+// the channel count doubles, so no sound is ever cut off by another. A finished playback's
+// chunk is freed at the next Play or StopAll (the mixer reports the end on its audio thread,
+// where nothing may be freed).
+//
+// PlayLasting streams the WAV from where it lies through the mixer's music stream
+// (Mix_LoadMUSType_RW), converting as it plays: a 25 MB track costs no copy. There is one
+// music stream; while it is busy, or when the stream's reader refuses a WAV that the shared
+// rule accepts, a lasting sound plays as Play would. (The stream honours a "smpl" chunk's
+// loop points; the game's music has none.)
+//
+// Which bytes play is the rule of wav_check.h, applied before the mixer sees them; a failure
+// of the mixer after that (an allocation, say) plays nothing and returns false.
 //
 // SDL2_mixer has one device per process: at most one MixerOutput may exist at a time.
 // OpenSoundOutput is what the backend uses: the mixer when a device opens, else silence.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,11 +29,10 @@
 
 #include "runtime/platform/sound_output.h"
 
-namespace rt {
+struct Mix_Chunk;
+struct _Mix_Music;
 
-// Most bytes one playback's converted samples may take (a 25 MB track plays unconverted; a
-// 64 MB file of 8 kHz mono 8-bit would grow 22-fold and is refused).
-inline constexpr std::size_t kMaxConvertedSoundBytes = std::size_t{256} << 20;
+namespace rt {
 
 class MixerOutput final : public SoundOutput {
  public:
@@ -36,28 +44,38 @@ class MixerOutput final : public SoundOutput {
   MixerOutput& operator=(const MixerOutput&) = delete;
 
   // Starts the WAV from its first sample on a free channel (growing the channel count when
-  // none is free); loop repeats it until StopAll. False for bytes ReadWav refuses, a WAV with
-  // no samples, or a conversion the device cannot do. Any thread.
+  // none is free); loop repeats it until StopAll. False for bytes PlaysAsSound refuses or when
+  // the mixer fails. Any thread.
   bool Play(std::span<const std::uint8_t> wav, bool loop) override;
-  // Halts every channel and frees every playback's buffer. Any thread.
+  // Streams the WAV from where it lies (see above); false for bytes PlaysAsLastingSound
+  // refuses. Any thread.
+  bool PlayLasting(std::span<const std::uint8_t> wav, bool loop) override;
+  // Halts every channel and the music stream, and frees what they played. Any thread.
   void StopAll() override;
 
   // Channels the mixer has now (starts at 8; grows, never shrinks).
   int ChannelCount() const;
+  // Whether the music stream is playing a lasting sound.
+  bool StreamingMusic() const;
 
  private:
-  struct Playback;
+  struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const;
+  };
+  struct MusicDeleter {
+    void operator()(_Mix_Music* music) const;
+  };
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
   MixerOutput() = default;
   // Called on the audio thread when a channel ends: only records it.
   static void OnChannelFinished(int channel);
+  bool StartChunk(std::span<const std::uint8_t> wav, bool loop);
   void ReclaimFinished();  // needs mutex_
   int FreeChannel();       // needs mutex_; -1 when the mixer cannot grow
 
-  mutable std::mutex mutex_;  // playbacks_, channel count; held while calling the mixer
-  std::vector<std::unique_ptr<Playback>> playbacks_;  // by channel; empty = free
-  int deviceRate_ = 0;
-  std::uint16_t deviceFormat_ = 0;
-  int deviceChannels_ = 0;
+  mutable std::mutex mutex_;  // chunks_, music_, channel count; held while calling the mixer
+  std::vector<ChunkPtr> chunks_;  // by channel; empty = free
+  std::unique_ptr<_Mix_Music, MusicDeleter> music_;  // the lasting sound streamed, if any
 
   // Taken by the audio thread; never held while calling the mixer, so it cannot deadlock
   // against the mixer's own lock.

@@ -1,0 +1,56 @@
+// The music plays from where it lies: a child that loops a 24 MB WAV through PlayLasting
+// peaks no higher than before it played, while the same through Play (a copy) shows the copy,
+// so the measurement can see one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace {
+
+struct Peaks {
+  long beforeKb = 0, afterKb = 0;
+  int streaming = -1;
+};
+
+Peaks RunProbe(bool lasting) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::temp_directory_path() / ("birdshoot-sound-probe-" +
+                                                    std::to_string(::getpid()) + ".txt");
+  auto child = testing_support::ChildProcess::Start(
+      SOUND_MEMORY_PROBE, {{"SOUND_PROBE_OUT", out.string()},
+                           {"SOUND_PROBE_LASTING", lasting ? "1" : "0"}});
+  Peaks p;
+  if (!child) {
+    ADD_FAILURE() << "the probe did not start";
+    return p;
+  }
+  const auto status = child->WaitExit(std::chrono::seconds(20));
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << (status ? testing_support::DescribeWaitStatus(*status) : "still running");
+  std::ifstream(out) >> p.beforeKb >> p.afterKb >> p.streaming;
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  return p;
+}
+
+TEST(MixerMemory, ALastingSoundIsStreamedWithoutACopy) {
+  constexpr long kWavKb = 24 << 10;
+  const Peaks streamed = RunProbe(true);
+  ASSERT_GT(streamed.beforeKb, kWavKb);
+  EXPECT_EQ(streamed.streaming, 1);
+  EXPECT_LT(streamed.afterKb - streamed.beforeKb, 4 << 10) << "kB more at peak";
+
+  const Peaks copied = RunProbe(false);
+  ASSERT_GT(copied.beforeKb, kWavKb);
+  EXPECT_EQ(copied.streaming, 0);
+  EXPECT_GT(copied.afterKb - copied.beforeKb, kWavKb * 9 / 10) << "the copy went unseen";
+}
+
+}  // namespace

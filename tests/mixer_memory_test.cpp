@@ -45,7 +45,8 @@ TEST(MixerMemory, ALastingSoundIsStreamedWithoutACopy) {
   const Peaks streamed = RunProbe(true);
   ASSERT_GT(streamed.beforeKb, kWavKb);
   EXPECT_EQ(streamed.streaming, 1);
-  EXPECT_LT(streamed.afterKb - streamed.beforeKb, 4 << 10) << "kB more at peak";
+  // About 1 MB in a release build (the first MiB judged), more under the sanitizers' shadow.
+  EXPECT_LT(streamed.afterKb - streamed.beforeKb, kWavKb / 4) << "kB more at peak";
 
   const Peaks copied = RunProbe(false);
   ASSERT_GT(copied.beforeKb, kWavKb);

@@ -60,11 +60,21 @@ std::vector<Case> Table() {
       {"odd chunks before and between", EncodeWavChunks({{"junk", Ramp(3)}, {"fmt ", pcm},
                                                          {"odd!", Ramp(5)}, {"data", Ramp(400)}}),
        true, true},
-      {"data cut short by the end", EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(10), 1000u}}),
+      {"data cut short by the end", EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(42), 1000u}}),
        true, true},
+      {"data size 0xFFFFFFFF (a streaming writer's)",
+       EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(400), 0xFFFFFFFFu}}), true, true},
       {"RIFF size larger than the file",
        [&] { Bytes b = good; b[7] = 0x7F; return b; }(), true, true},
       {"less than one frame", EncodeWav(2, 44100, 16, Ramp(3)), false, false},
+      {"two frames: too short to play, streamed all the same", EncodeWav(2, 44100, 16, Ramp(8)),
+       false, true},
+      {"3 channels, 17 frames (SDL converts them to 16.25)", EncodeWav(3, 44100, 16, Ramp(102)),
+       true, true},
+      {"7 channels, 100 frames", EncodeWav(7, 44100, 8, Ramp(700)), true, true},
+      {"8 channels", EncodeWav(8, 44100, 16, Ramp(1600)), true, true},
+      {"3 frames at 699,460 Hz: no whole device frame, yet a stream", EncodeWav(2, 699460, 16, Ramp(12)),
+       false, true},
       {"no samples", EncodeWav(2, 44100, 16, {}), false, false},
       {"1 Hz: 705 MB once converted, fine to stream", EncodeWav(1, 1, 8, Ramp(4000)), false, true},
       {"samples beyond the lasting judgement's reach", lateSamples, true, false},
@@ -92,9 +102,12 @@ TEST(WavCheck, WhatSdlReadsIsWhatPlays) {
   };
   // A data chunk of 7 bytes of 16-bit stereo holds one whole frame.
   const std::vector<Expect> expects = {
-      {EncodeWav(1, 8000, 8, Ramp(10)), {8000, 1, AUDIO_U8, 10, 10 * 44100 / 8000 * 4 + 4}},
+      {EncodeWav(1, 8000, 8, Ramp(10)), {8000, 1, AUDIO_U8, 10, 10 * 44100 / 8000 * 4}},
       {EncodeWav(2, 44100, 16, Ramp(7)), {44100, 2, AUDIO_S16LSB, 4, 4}},
       {EncodeWav(1, 22050, 16, Ramp(400)), {22050, 1, AUDIO_S16LSB, 400, 1600}},
+      // A streaming writer's data size: the 10 bytes there, 5 frames.
+      {EncodeWavChunks({{"fmt ", FmtBody(1, 1, 44100, 16)}, {"data", Ramp(10), 0xFFFFFFFFu}}),
+       {44100, 1, AUDIO_S16LSB, 10, 20}},
   };
   for (const Expect& e : expects) {
     const auto info = rt::ReadWavInfo(e.bytes);
@@ -180,6 +193,17 @@ TEST(WavCheck, AFailingAllocationPlaysNothingAndTheNextPlayWorks) {
   EXPECT_FALSE(recording.PlayLasting(lasting, true));
   EXPECT_FALSE(mixer->Play(sound, false));
   EXPECT_FALSE(mixer->PlayLasting(lasting, true));
+
+  // A data chunk that claims 4 GiB costs what is there, not what it claims.
+  const Bytes claimsMuch =
+      EncodeWavChunks({{"fmt ", FmtBody(1, 2, 44100, 16)}, {"data", Ramp(4000), 0xFFFFFFF0u}});
+  const Bytes noRiffHeader(claimsMuch.begin() + 8, claimsMuch.end());  // "WAVE" first
+  EXPECT_TRUE(recording.Play(noRiffHeader, false));
+  EXPECT_TRUE(mixer->Play(noRiffHeader, false));
+  EXPECT_TRUE(recording.Play(claimsMuch, false));
+  EXPECT_TRUE(mixer->Play(claimsMuch, false));
+  EXPECT_TRUE(mixer->PlayLasting(claimsMuch, false));
+  mixer->StopAll();
 
   g_refuseFrom = 1 << 20;  // the reader can, the mixer's conversion cannot
   EXPECT_TRUE(rt::PlaysAsSound(growing));

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <new>
 
 #include "runtime/sound/silent_output.h"
 #include "runtime/sound/wav_check.h"
+#include "runtime/sound/wav_source.h"
 
 namespace rt {
 namespace {
@@ -21,11 +21,6 @@ constexpr int kMaxChannels = 1024;
 // The mixer's finished-channel callback takes no user data, so it finds the one open output
 // through this pointer (SDL2_mixer allows one device per process anyway).
 std::atomic<MixerOutput*> g_openOutput{nullptr};
-
-SDL_RWops* ReaderOver(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > INT_MAX) return nullptr;
-  return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 }  // namespace
 
@@ -107,10 +102,14 @@ int MixerOutput::FreeChannel() {
 bool MixerOutput::StartChunk(std::span<const std::uint8_t> wav, bool loop) {
   // Reading and converting happen outside the lock: a long track must not hold up other
   // sounds.
-  SDL_RWops* reader = ReaderOver(wav);
+  SDL_RWops* reader = OpenWavSource(wav);
   if (reader == nullptr) return false;
   ChunkPtr chunk(Mix_LoadWAV_RW(reader, 1));
-  if (!chunk || chunk->alen == 0) return false;
+  if (!chunk) return false;
+  // SDL's conversion of odd channel counts can end in part of a frame, which the mixer will
+  // not play: cut it off.
+  chunk->alen -= chunk->alen % kDeviceFrameBytes;
+  if (chunk->alen == 0) return false;
 
   std::lock_guard lock(mutex_);
   ReclaimFinished();
@@ -138,7 +137,7 @@ bool MixerOutput::PlayLasting(std::span<const std::uint8_t> wav, bool loop) {
     std::lock_guard lock(mutex_);
     if (music_ && Mix_PlayingMusic() == 0) music_.reset();  // the last one has ended
     if (!music_) {
-      if (SDL_RWops* reader = ReaderOver(wav)) {
+      if (SDL_RWops* reader = OpenWavSource(wav)) {
         music_.reset(Mix_LoadMUSType_RW(reader, MUS_WAV, 1));
         if (music_ && Mix_PlayMusic(music_.get(), loop ? -1 : 0) == 0) return true;
         music_.reset();

@@ -6,12 +6,13 @@
 #include <climits>
 
 #include "runtime/image/limits.h"
+#include "runtime/sound/wav_source.h"
 
 namespace rt {
 
 std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kMaxFileBytes || bytes.size() > INT_MAX) return std::nullopt;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_RWops* source = OpenWavSource(bytes);
   if (source == nullptr) return std::nullopt;
   SDL_AudioSpec spec{};
   Uint8* samples = nullptr;
@@ -33,17 +34,17 @@ std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
       std::uint64_t{SDL_AUDIO_BITSIZE(spec.format) / 8u} * spec.channels;
   const std::uint64_t frames = length / frameBytes;
   info.sampleBytes = static_cast<std::size_t>(frames * frameBytes);
-  // frames < 2^32 and the rate < 2^16: no overflow.
-  const std::uint64_t deviceFrames =
-      (frames * kDeviceRate + static_cast<std::uint64_t>(spec.freq) - 1) /
-      static_cast<std::uint64_t>(spec.freq);
+  // Whole device frames, as SDL's resampler makes them. frames < 2^32 and the device rate
+  // < 2^16: no overflow.
+  const std::uint64_t deviceFrames = frames * kDeviceRate / static_cast<std::uint64_t>(spec.freq);
   info.deviceBytes = static_cast<std::size_t>(deviceFrames * kDeviceFrameBytes);
   return info;
 }
 
 bool PlaysAsSound(std::span<const std::uint8_t> bytes) {
   const auto info = ReadWavInfo(bytes);
-  return info && info->sampleBytes > 0 && info->deviceBytes <= kMaxConvertedSoundBytes;
+  return info && info->deviceBytes >= kMinDeviceFrames * kDeviceFrameBytes &&
+         info->deviceBytes <= kMaxConvertedSoundBytes;
 }
 
 bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes) {

@@ -1,9 +1,9 @@
 // Which WAV bytes play: the one rule the real sound output and the headless recording share.
 //
-// A WAV is what SDL's own WAV reader accepts (SDL_LoadWAV_RW: "RIFF", "WAVE", a "fmt " chunk
-// before the "data" chunk; PCM of 8 to 32 bits, float, A-law, mu-law and the two ADPCM
+// A WAV is what SDL's own WAV reader accepts (SDL_LoadWAV_RW, over a WavSource: "RIFF", "WAVE"
+// (or "WAVE" alone), a "fmt " chunk before the "data" chunk; PCM of 8 to 32 bits, float, A-law, mu-law and the two ADPCM
 // codings; any other chunk skipped; a "data" chunk cut short by the end of the bytes keeps the
-// whole frames that are there), holding at least one whole frame, in a format SDL can convert
+// whole frames that are there), holding at least a few frames, in a format SDL can convert
 // to the device format (44,100 Hz, 16-bit, stereo). Nothing larger than kMaxFileBytes is read.
 // A failing allocation inside the reader reads as "does not play".
 #pragma once
@@ -34,14 +34,19 @@ struct WavInfo {
   int channels = 0;
   std::uint16_t sdlFormat = 0;   // SDL's audio format of the decoded samples
   std::size_t sampleBytes = 0;   // decoded samples, whole frames
-  std::size_t deviceBytes = 0;   // the same samples in the device format
+  std::size_t deviceBytes = 0;   // the same samples in the device format, whole frames
 };
 
 // What SDL's reader makes of the bytes, or nothing when it refuses them, they are larger than
 // kMaxFileBytes, or SDL cannot convert their format to the device's. Reads only `bytes`.
 std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes);
 
-// Whether SoundOutput::Play plays these bytes: a WAV of at least one frame, at most
+// Fewest device frames a converted sound must have. SDL's conversion may give a frame or two
+// less than the exact count (mixing odd channel counts down, resampling); a sound of under
+// 0.07 ms is inaudible anyway.
+inline constexpr std::size_t kMinDeviceFrames = 3;
+
+// Whether SoundOutput::Play plays these bytes: a WAV of at least kMinDeviceFrames and at most
 // kMaxConvertedSoundBytes once converted.
 bool PlaysAsSound(std::span<const std::uint8_t> bytes);
 

@@ -90,6 +90,7 @@ std::vector<Case> Table() {
       {"fmt shorter than 16 bytes", withFmt(Bytes(pcm.begin(), pcm.begin() + 14)), false, false},
       {"MPEG format tag", withFmt(FmtBody(0x55, 2, 44100, 16)), false, false},
       {"zero channels", withFmt(FmtBody(1, 0, 44100, 16)), false, false},
+      {"9 channels: SDL cannot convert them", EncodeWav(9, 44100, 16, Ramp(1800)), false, false},
       {"rate 0", withFmt(FmtBody(1, 2, 0, 16)), false, false},
       {"larger than the file limit", tooLarge, false, false},
   };

@@ -2,8 +2,8 @@
 //
 // The device runs at 44,100 Hz, 16-bit, stereo, with a buffer of 1,024 frames (about 23 ms),
 // so that a sound starts within a buffer or two of Play. Play reads the WAV with the mixer's
-// own reader (Mix_LoadWAV_RW over the bytes in memory), which converts it to the device format
-// into a chunk of its own, and starts it on a channel of its own; when every channel is busy
+// own reader (Mix_LoadWAV_RW over a WavSource on the bytes), which converts it to the device
+// format into a chunk of its own, and starts it on a channel of its own; when every channel is busy
 // the channel count doubles, so no sound is ever cut off by another. A finished playback's
 // chunk is freed at the next Play or StopAll (the mixer reports the end on its audio thread,
 // where nothing may be freed).

@@ -1,11 +1,12 @@
 // Which WAV bytes play: the one rule the real sound output and the headless recording share.
 //
-// A WAV is what SDL's own WAV reader accepts (SDL_LoadWAV_RW, over a WavSource: "RIFF", "WAVE"
-// (or "WAVE" alone), a "fmt " chunk before the "data" chunk; PCM of 8 to 32 bits, float, A-law, mu-law and the two ADPCM
-// codings; any other chunk skipped; a "data" chunk cut short by the end of the bytes keeps the
-// whole frames that are there), holding at least a few frames, in a format SDL can convert
-// to the device format (44,100 Hz, 16-bit, stereo). Nothing larger than kMaxFileBytes is read.
-// A failing allocation inside the reader reads as "does not play".
+// A WAV is what SDL's own WAV reader accepts (SDL_LoadWAV_RW over a WavSource): "RIFF" and
+// "WAVE" (or "WAVE" alone), a "fmt " chunk before the "data" chunk; PCM of 8 to 32 bits,
+// float, A-law, mu-law and the two ADPCM codings, up to 8 channels; any other chunk skipped; a
+// "data" chunk cut short by the end of the bytes keeps the whole frames that are there. To
+// play it must hold at least a few frames in a format SDL can convert to the device format
+// (44,100 Hz, 16-bit, stereo). Nothing larger than kMaxFileBytes is read. A failing
+// allocation inside the reader reads as "does not play".
 #pragma once
 
 #include <cstddef>

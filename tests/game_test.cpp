@@ -383,7 +383,7 @@ TEST(GameShot, PressOnABirdShootsItAndTheShotBirdFallsOut) {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_TRUE(run.ShowsCursor(ui::media::FireCursor()));
     const auto plays = run.backend.recordingSound().plays();
-    // The window's music first, streamed from the embedded bytes and looping, then the
+    // The window's music first, played from the embedded bytes and looping, then the
     // gunshot once; both are WAVs the real output plays.
     ASSERT_EQ(plays.size(), 2u);
     EXPECT_EQ(plays[0].bytes, ui::media::BackgroundMusic().size());

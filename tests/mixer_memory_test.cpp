@@ -16,7 +16,7 @@ namespace {
 
 struct Peaks {
   long beforeKb = 0, afterKb = 0;
-  int streaming = -1;
+  int inPlace = -1;
 };
 
 Peaks RunProbe(bool lasting) {
@@ -34,23 +34,23 @@ Peaks RunProbe(bool lasting) {
   const auto status = child->WaitExit(std::chrono::seconds(20));
   EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << (status ? testing_support::DescribeWaitStatus(*status) : "still running");
-  std::ifstream(out) >> p.beforeKb >> p.afterKb >> p.streaming;
+  std::ifstream(out) >> p.beforeKb >> p.afterKb >> p.inPlace;
   std::error_code ignored;
   fs::remove(out, ignored);
   return p;
 }
 
-TEST(MixerMemory, ALastingSoundIsStreamedWithoutACopy) {
+TEST(MixerMemory, ALastingSoundPlaysInPlaceWithoutACopy) {
   constexpr long kWavKb = 24 << 10;
-  const Peaks streamed = RunProbe(true);
-  ASSERT_GT(streamed.beforeKb, kWavKb);
-  EXPECT_EQ(streamed.streaming, 1);
+  const Peaks inPlace = RunProbe(true);
+  ASSERT_GT(inPlace.beforeKb, kWavKb);
+  EXPECT_EQ(inPlace.inPlace, 1);
   // About 1 MB in a release build (the first MiB judged), more under the sanitizers' shadow.
-  EXPECT_LT(streamed.afterKb - streamed.beforeKb, kWavKb / 4) << "kB more at peak";
+  EXPECT_LT(inPlace.afterKb - inPlace.beforeKb, kWavKb / 4) << "kB more at peak";
 
   const Peaks copied = RunProbe(false);
   ASSERT_GT(copied.beforeKb, kWavKb);
-  EXPECT_EQ(copied.streaming, 0);
+  EXPECT_EQ(copied.inPlace, 0);
   EXPECT_GT(copied.afterKb - copied.beforeKb, kWavKb * 9 / 10) << "the copy went unseen";
 }
 

@@ -107,7 +107,7 @@ class MixerOutputTest : public ::testing::Test {
 };
 
 // Each of these runs twice: through Play (a converted copy on a channel) and through
-// PlayLasting (streamed from the caller's bytes, which stay alive until the device closes).
+// PlayLasting (played from the caller's bytes, which stay alive until the device closes).
 class MixerPlayTest : public MixerOutputTest, public ::testing::WithParamInterface<bool> {
  protected:
   bool Start(const Bytes& wav, bool loop) {
@@ -115,7 +115,7 @@ class MixerPlayTest : public MixerOutputTest, public ::testing::WithParamInterfa
   }
 };
 INSTANTIATE_TEST_SUITE_P(Both, MixerPlayTest, ::testing::Values(false, true),
-                         [](const auto& p) { return p.param ? "Streamed" : "Copied"; });
+                         [](const auto& p) { return p.param ? "InPlace" : "Copied"; });
 
 TEST_P(MixerPlayTest, ASoundStartsWithinACoupleOfBuffersAndPlaysExactly) {
   const auto ramp = RampFrames(3000);
@@ -135,7 +135,6 @@ TEST_P(MixerPlayTest, ASoundStartsWithinACoupleOfBuffersAndPlaysExactly) {
 }
 
 TEST_P(MixerPlayTest, OverlappingPlaysSumAndNeitherIsCutOff) {
-  // Streamed, the second finds the one music stream busy and plays from a copy of its own.
   const Bytes first = ConstantWav(1000, 16384), second = ConstantWav(300, 2048);
   const std::size_t before = FramesWritten();
   ASSERT_TRUE(Start(first, false));
@@ -154,13 +153,13 @@ TEST_P(MixerPlayTest, ALoopRepeatsUntilStopAllEndsEverything) {
   const Bytes wav = WavOf(ramp);
   const std::size_t before = FramesWritten();
   ASSERT_TRUE(Start(wav, true));
-  EXPECT_EQ(output_->StreamingMusic(), GetParam());
+  EXPECT_EQ(output_->InPlacePlaybacks(), GetParam() ? 1 : 0);
   // Past four whole repetitions even if the loop started late, then a long one-shot on top.
   WaitForFrames(before + 5 * ramp.size() + 4 * kBufferFrames);
   ASSERT_TRUE(output_->Play(ConstantWav(2000, 1 << 20), false));
   WaitForFrames(FramesWritten() + 4 * kBufferFrames);
   output_->StopAll();
-  EXPECT_FALSE(output_->StreamingMusic());
+  EXPECT_EQ(output_->InPlacePlaybacks(), 0);
   const std::size_t stopped = FramesWritten();
   WaitForFrames(stopped + 4 * kBufferFrames);
   const auto out = CloseAndRead();

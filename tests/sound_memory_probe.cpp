@@ -1,7 +1,7 @@
 // A child for the sound output's memory test: makes a 24 MB WAV (16-bit stereo 44.1 kHz, every
 // page touched), opens the mixer on SDL's dummy driver and loops the WAV, through PlayLasting
 // when SOUND_PROBE_LASTING=1 and through Play otherwise, for half a second. Then it writes
-// "<peak kB before playing> <peak kB after> <1 if the music stream played, else 0>" to the
+// "<peak kB before playing> <peak kB after> <1 if it played in place, else 0>" to the
 // file SOUND_PROBE_OUT. Exit status 0 when the sound started, 1 otherwise.
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +50,7 @@ int main() {
   const long before = PeakKb();
   const bool started = lasting ? mixer->PlayLasting(wav, true) : mixer->Play(wav, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const bool streaming = mixer->StreamingMusic();
+  const bool streaming = mixer->InPlacePlaybacks() == 1;
   const long after = PeakKb();
   mixer.reset();
   std::ofstream(out) << before << ' ' << after << ' ' << (streaming ? 1 : 0) << '\n';

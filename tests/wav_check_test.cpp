@@ -33,7 +33,7 @@ struct Case {
   std::string what;
   Bytes bytes;
   bool plays;          // through Play
-  bool playsLasting;   // through PlayLasting
+  bool playsLasting;   // through PlayLasting: in place when in the device format, else as Play
 };
 
 std::vector<Case> Table() {
@@ -54,30 +54,33 @@ std::vector<Case> Table() {
       {"8-bit stereo 44100 Hz", EncodeWav(2, 44100, 8, Ramp(400)), true, true},
       {"16-bit mono 22050 Hz", EncodeWav(1, 22050, 16, Ramp(400)), true, true},
       {"16-bit stereo 44100 Hz (the game's own)", good, true, true},
-      {"16-bit stereo 192000 Hz", EncodeWav(2, 192000, 16, Ramp(400)), true, true},
+      {"16-bit stereo 192000 Hz", EncodeWav(2, 192000, 16, Ramp(1600)), true, true},
       {"24-bit stereo", withFmt(FmtBody(1, 2, 44100, 24)), true, true},
       {"32-bit float", withFmt(FmtBody(3, 2, 44100, 32)), true, true},
       {"odd chunks before and between", EncodeWavChunks({{"junk", Ramp(3)}, {"fmt ", pcm},
                                                          {"odd!", Ramp(5)}, {"data", Ramp(400)}}),
        true, true},
-      {"data cut short by the end", EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(42), 1000u}}),
+      {"data cut short by the end", EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(202), 1000u}}),
        true, true},
       {"data size 0xFFFFFFFF (a streaming writer's)",
        EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(400), 0xFFFFFFFFu}}), true, true},
       {"RIFF size larger than the file",
        [&] { Bytes b = good; b[7] = 0x7F; return b; }(), true, true},
       {"less than one frame", EncodeWav(2, 44100, 16, Ramp(3)), false, false},
-      {"two frames: too short to play, streamed all the same", EncodeWav(2, 44100, 16, Ramp(8)),
-       false, true},
-      {"3 channels, 17 frames (SDL converts them to 16.25)", EncodeWav(3, 44100, 16, Ramp(102)),
+      {"31 frames: too short to play", EncodeWav(2, 44100, 16, Ramp(124)), false, false},
+      {"3 channels, 33 frames (SDL converts them to 32.25)", EncodeWav(3, 44100, 16, Ramp(198)),
        true, true},
+      {"3 channels, 8 kHz, one frame (SDL converts it to none)", EncodeWav(3, 8000, 8, Ramp(3)),
+       false, false},
       {"7 channels, 100 frames", EncodeWav(7, 44100, 8, Ramp(700)), true, true},
       {"8 channels", EncodeWav(8, 44100, 16, Ramp(1600)), true, true},
-      {"3 frames at 699,460 Hz: no whole device frame, yet a stream", EncodeWav(2, 699460, 16, Ramp(12)),
-       false, true},
+      {"3 frames at 699,460 Hz: no whole device frame", EncodeWav(2, 699460, 16, Ramp(12)), false,
+       false},
       {"no samples", EncodeWav(2, 44100, 16, {}), false, false},
-      {"1 Hz: 705 MB once converted, fine to stream", EncodeWav(1, 1, 8, Ramp(4000)), false, true},
-      {"samples beyond the lasting judgement's reach", lateSamples, true, false},
+      {"1 Hz: 705 MB once converted", EncodeWav(1, 1, 8, Ramp(4000)), false, false},
+      {"100 Hz: 70.6 MB once converted, past the limit", EncodeWav(1, 100, 8, Ramp(40000)), false,
+       false},
+      {"samples beyond the in-place judgement's reach: copied", lateSamples, true, true},
       {"empty", {}, false, false},
       {"header cut short", Bytes(good.begin(), good.begin() + 11), false, false},
       {"not RIFF", notRiff, false, false},
@@ -103,12 +106,12 @@ TEST(WavCheck, WhatSdlReadsIsWhatPlays) {
   };
   // A data chunk of 7 bytes of 16-bit stereo holds one whole frame.
   const std::vector<Expect> expects = {
-      {EncodeWav(1, 8000, 8, Ramp(10)), {8000, 1, AUDIO_U8, 10, 10 * 44100 / 8000 * 4}},
-      {EncodeWav(2, 44100, 16, Ramp(7)), {44100, 2, AUDIO_S16LSB, 4, 4}},
-      {EncodeWav(1, 22050, 16, Ramp(400)), {22050, 1, AUDIO_S16LSB, 400, 1600}},
+      {EncodeWav(1, 8000, 8, Ramp(10)), {8000, 1, AUDIO_U8, 10, 10, 10 * 44100 / 8000 * 4}},
+      {EncodeWav(2, 44100, 16, Ramp(7)), {44100, 2, AUDIO_S16LSB, 1, 4, 4}},
+      {EncodeWav(1, 22050, 16, Ramp(400)), {22050, 1, AUDIO_S16LSB, 200, 400, 1600}},
       // A streaming writer's data size: the 10 bytes there, 5 frames.
       {EncodeWavChunks({{"fmt ", FmtBody(1, 1, 44100, 16)}, {"data", Ramp(10), 0xFFFFFFFFu}}),
-       {44100, 1, AUDIO_S16LSB, 10, 20}},
+       {44100, 1, AUDIO_S16LSB, 5, 10, 20}},
   };
   for (const Expect& e : expects) {
     const auto info = rt::ReadWavInfo(e.bytes);
@@ -116,9 +119,41 @@ TEST(WavCheck, WhatSdlReadsIsWhatPlays) {
     EXPECT_EQ(info->rate, e.info.rate);
     EXPECT_EQ(info->channels, e.info.channels);
     EXPECT_EQ(info->sdlFormat, e.info.sdlFormat);
+    EXPECT_EQ(info->frames, e.info.frames);
     EXPECT_EQ(info->sampleBytes, e.info.sampleBytes);
     EXPECT_EQ(info->deviceBytes, e.info.deviceBytes);
   }
+}
+
+TEST(WavCheck, OnlySamplesAlreadyInTheDeviceFormatAreFoundInPlace) {
+  // The game's layout: RIFF header 12, fmt 8 + 16, LIST 8 + 26, data header 8.
+  const Bytes device = EncodeWav(2, 44100, 16, Ramp(402));  // 100 frames and a broken rest
+  const auto samples = rt::DeviceFormatSamples(device);
+  ASSERT_TRUE(samples);
+  EXPECT_EQ(samples->data(), device.data() + 12 + 24 + 34 + 8);
+  EXPECT_EQ(samples->size(), 400u);
+
+  const Bytes cutShort = EncodeWavChunks({{"fmt ", FmtBody(1, 2, 44100, 16)},
+                                          {"data", Ramp(400), 0xFFFFFFFFu}});
+  ASSERT_TRUE(rt::DeviceFormatSamples(cutShort));
+  EXPECT_EQ(rt::DeviceFormatSamples(cutShort)->size(), 400u);
+
+  Bytes imaAdpcm = FmtBody(0x11, 2, 44100, 4);  // 2 x 36-byte blocks of 65 frames
+  imaAdpcm[12] = 72;
+  imaAdpcm.insert(imaAdpcm.end(), {2, 0, 65, 0});
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } others[] = {
+      {"mono", EncodeWav(1, 44100, 16, Ramp(400))},
+      {"8-bit", EncodeWav(2, 44100, 8, Ramp(400))},
+      {"48 kHz", EncodeWav(2, 48000, 16, Ramp(400))},
+      {"float", EncodeWavChunks({{"fmt ", FmtBody(3, 2, 44100, 32)}, {"data", Ramp(400)}})},
+      {"IMA ADPCM, decoded to 16-bit stereo", EncodeWavChunks({{"fmt ", imaAdpcm}, {"data", Ramp(144)}})},
+      {"not a WAV", Bytes(400, 'x')},
+  };
+  for (const auto& o : others) EXPECT_FALSE(rt::DeviceFormatSamples(o.bytes)) << o.what;
+  ASSERT_TRUE(rt::ReadWavInfo(others[4].bytes)) << "SDL reads the ADPCM fixture";
 }
 
 TEST(WavCheck, TheRuleTheRecordingAndTheMixerAgree) {

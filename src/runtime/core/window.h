@@ -60,7 +60,7 @@ struct WindowDescription {
   Bytes icon;                 // ICO bytes; empty or undecodable: no icon
   // WAV bytes started once the window exists, before its controls. Not owned (a music track
   // is large): the bytes must stay valid and unchanged as long as the backend, for the sound
-  // output streams them from where they lie.
+  // output plays them from where they lie.
   std::span<const std::uint8_t> music;
   int musicPlayCount = 0;     // 0 loop endlessly, 1 once, anything else: not played
   bool escCloses = true;

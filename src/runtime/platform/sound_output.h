@@ -23,7 +23,7 @@ class SoundOutput {
   // Callable from any thread.
   virtual bool Play(std::span<const std::uint8_t> wav, bool loop) = 0;
   // As Play, for bytes that stay valid and unchanged as long as this output exists (the
-  // embedded music): they may be streamed from where they lie instead of copied.
+  // embedded music): they may be played from where they lie instead of copied.
   virtual bool PlayLasting(std::span<const std::uint8_t> wav, bool loop) { return Play(wav, loop); }
   // Stops every playback at once (the main window's destruction).
   virtual void StopAll() = 0;

@@ -25,7 +25,6 @@ std::atomic<MixerOutput*> g_openOutput{nullptr};
 }  // namespace
 
 void MixerOutput::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
-void MixerOutput::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
 
 std::unique_ptr<MixerOutput> MixerOutput::Open() {
   if (g_openOutput.load() != nullptr) return nullptr;
@@ -52,9 +51,7 @@ MixerOutput::~MixerOutput() {
   {
     std::lock_guard lock(mutex_);
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
     chunks_.clear();
-    music_.reset();
   }
   Mix_ChannelFinished(nullptr);
   Mix_CloseAudio();
@@ -99,18 +96,7 @@ int MixerOutput::FreeChannel() {
   return have;
 }
 
-bool MixerOutput::StartChunk(std::span<const std::uint8_t> wav, bool loop) {
-  // Reading and converting happen outside the lock: a long track must not hold up other
-  // sounds.
-  SDL_RWops* reader = OpenWavSource(wav);
-  if (reader == nullptr) return false;
-  ChunkPtr chunk(Mix_LoadWAV_RW(reader, 1));
-  if (!chunk) return false;
-  // SDL's conversion of odd channel counts can end in part of a frame, which the mixer will
-  // not play: cut it off.
-  chunk->alen -= chunk->alen % kDeviceFrameBytes;
-  if (chunk->alen == 0) return false;
-
+bool MixerOutput::Start(ChunkPtr chunk, bool loop) {
   std::lock_guard lock(mutex_);
   ReclaimFinished();
   // A channel whose slot is empty has been reported finished and reclaimed, so any later
@@ -125,28 +111,31 @@ bool MixerOutput::StartChunk(std::span<const std::uint8_t> wav, bool loop) {
 bool MixerOutput::Play(std::span<const std::uint8_t> wav, bool loop) {
   if (!PlaysAsSound(wav)) return false;
   try {
-    return StartChunk(wav, loop);
+    // Reading and converting happen outside the lock: a long track must not hold up other
+    // sounds.
+    SDL_RWops* reader = OpenWavSource(wav);
+    if (reader == nullptr) return false;
+    ChunkPtr chunk(Mix_LoadWAV_RW(reader, 1));
+    if (!chunk) return false;
+    // SDL's conversion of odd channel counts can end in part of a frame, which the mixer will
+    // not play: cut it off.
+    chunk->alen -= chunk->alen % kDeviceFrameBytes;
+    if (chunk->alen == 0) return false;
+    return Start(std::move(chunk), loop);
   } catch (const std::bad_alloc&) {
     return false;  // the chunk, if any, was freed on the way out
   }
 }
 
 bool MixerOutput::PlayLasting(std::span<const std::uint8_t> wav, bool loop) {
-  if (!PlaysAsLastingSound(wav)) return false;
-  {
-    std::lock_guard lock(mutex_);
-    if (music_ && Mix_PlayingMusic() == 0) music_.reset();  // the last one has ended
-    if (!music_) {
-      if (SDL_RWops* reader = OpenWavSource(wav)) {
-        music_.reset(Mix_LoadMUSType_RW(reader, MUS_WAV, 1));
-        if (music_ && Mix_PlayMusic(music_.get(), loop ? -1 : 0) == 0) return true;
-        music_.reset();
-      }
-    }
-  }
-  // The stream is taken or its reader refused the bytes: a chunk of its own, copied.
+  const auto samples = DeviceFormatSamples(wav);
+  if (!samples) return Play(wav, loop);
+  if (samples->size() < kMinSoundFrames * kDeviceFrameBytes) return false;
   try {
-    return PlaysAsSound(wav) && StartChunk(wav, loop);
+    // The mixer only reads a chunk's samples; one made this way does not own them.
+    ChunkPtr chunk(Mix_QuickLoad_RAW(const_cast<Uint8*>(samples->data()),
+                                     static_cast<Uint32>(samples->size())));
+    return chunk && Start(std::move(chunk), loop);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -155,13 +144,11 @@ bool MixerOutput::PlayLasting(std::span<const std::uint8_t> wav, bool loop) {
 void MixerOutput::StopAll() {
   std::lock_guard lock(mutex_);
   Mix_HaltChannel(-1);  // reports each halted channel; every playback ends here anyway
-  Mix_HaltMusic();
   {
     std::lock_guard finishedLock(finishedMutex_);
     finished_.clear();
   }
   for (auto& chunk : chunks_) chunk.reset();
-  music_.reset();
 }
 
 int MixerOutput::ChannelCount() const {
@@ -169,9 +156,11 @@ int MixerOutput::ChannelCount() const {
   return static_cast<int>(chunks_.size());
 }
 
-bool MixerOutput::StreamingMusic() const {
+int MixerOutput::InPlacePlaybacks() const {
   std::lock_guard lock(mutex_);
-  return music_ && Mix_PlayingMusic() != 0;
+  return static_cast<int>(std::count_if(chunks_.begin(), chunks_.end(), [](const ChunkPtr& c) {
+    return c && c->allocated == 0;
+  }));
 }
 
 std::unique_ptr<SoundOutput> OpenSoundOutput() {

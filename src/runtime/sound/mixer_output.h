@@ -8,11 +8,10 @@
 // chunk is freed at the next Play or StopAll (the mixer reports the end on its audio thread,
 // where nothing may be freed).
 //
-// PlayLasting streams the WAV from where it lies through the mixer's music stream
-// (Mix_LoadMUSType_RW), converting as it plays: a 25 MB track costs no copy. There is one
-// music stream; while it is busy, or when the stream's reader refuses a WAV that the shared
-// rule accepts, a lasting sound plays as Play would. (The stream honours a "smpl" chunk's
-// loop points; the game's music has none.)
+// PlayLasting plays a WAV already in the device format from where it lies: the chunk points
+// into the caller's bytes (Mix_QuickLoad_RAW on the samples DeviceFormatSamples finds), so a
+// 25 MB track costs no copy; it too gets a channel of its own. A WAV in any other format plays
+// as Play plays it, converted into a copy.
 //
 // Which bytes play is the rule of wav_check.h, applied before the mixer sees them; a failure
 // of the mixer after that (an allocation, say) plays nothing and returns false.
@@ -30,7 +29,6 @@
 #include "runtime/platform/sound_output.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
 
 namespace rt {
 
@@ -47,35 +45,31 @@ class MixerOutput final : public SoundOutput {
   // none is free); loop repeats it until StopAll. False for bytes PlaysAsSound refuses or when
   // the mixer fails. Any thread.
   bool Play(std::span<const std::uint8_t> wav, bool loop) override;
-  // Streams the WAV from where it lies (see above); false for bytes PlaysAsLastingSound
-  // refuses. Any thread.
+  // Plays the WAV from where it lies when it is in the device format (see above); false for
+  // bytes PlaysAsLastingSound refuses. Any thread.
   bool PlayLasting(std::span<const std::uint8_t> wav, bool loop) override;
-  // Halts every channel and the music stream, and frees what they played. Any thread.
+  // Halts every channel and frees what they played. Any thread.
   void StopAll() override;
 
   // Channels the mixer has now (starts at 8; grows, never shrinks).
   int ChannelCount() const;
-  // Whether the music stream is playing a lasting sound.
-  bool StreamingMusic() const;
+  // Playbacks under way that play lasting bytes from where they lie.
+  int InPlacePlaybacks() const;
 
  private:
   struct ChunkDeleter {
     void operator()(Mix_Chunk* chunk) const;
   };
-  struct MusicDeleter {
-    void operator()(_Mix_Music* music) const;
-  };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
   MixerOutput() = default;
   // Called on the audio thread when a channel ends: only records it.
   static void OnChannelFinished(int channel);
-  bool StartChunk(std::span<const std::uint8_t> wav, bool loop);
+  bool Start(ChunkPtr chunk, bool loop);  // on a free channel
   void ReclaimFinished();  // needs mutex_
   int FreeChannel();       // needs mutex_; -1 when the mixer cannot grow
 
-  mutable std::mutex mutex_;  // chunks_, music_, channel count; held while calling the mixer
+  mutable std::mutex mutex_;  // chunks_, channel count; held while calling the mixer
   std::vector<ChunkPtr> chunks_;  // by channel; empty = free
-  std::unique_ptr<_Mix_Music, MusicDeleter> music_;  // the lasting sound streamed, if any
 
   // Taken by the audio thread; never held while calling the mixer, so it cannot deadlock
   // against the mixer's own lock.

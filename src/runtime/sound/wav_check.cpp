@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 
 #include "runtime/image/limits.h"
 #include "runtime/sound/wav_source.h"
@@ -33,6 +35,7 @@ std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
   const std::uint64_t frameBytes =
       std::uint64_t{SDL_AUDIO_BITSIZE(spec.format) / 8u} * spec.channels;
   const std::uint64_t frames = length / frameBytes;
+  info.frames = static_cast<std::size_t>(frames);
   info.sampleBytes = static_cast<std::size_t>(frames * frameBytes);
   // Whole device frames, as SDL's resampler makes them. frames < 2^32 and the device rate
   // < 2^16: no overflow.
@@ -43,14 +46,41 @@ std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
 
 bool PlaysAsSound(std::span<const std::uint8_t> bytes) {
   const auto info = ReadWavInfo(bytes);
-  return info && info->deviceBytes >= kMinDeviceFrames * kDeviceFrameBytes &&
+  return info && info->frames >= kMinSoundFrames &&
+         info->deviceBytes >= kMinSoundFrames * kDeviceFrameBytes &&
          info->deviceBytes <= kMaxConvertedSoundBytes;
 }
 
+std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
+  const auto data = FindDataChunk(bytes);
+  if (!data) return std::nullopt;
+  const auto prefix = bytes.first(std::min(bytes.size(), kLastingJudgeBytes));
+  SDL_RWops* source = OpenWavSource(prefix);
+  if (source == nullptr) return std::nullopt;
+  SDL_AudioSpec spec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(source, 1, &spec, &samples, &length) == nullptr) return std::nullopt;
+  // What SDL made of the prefix must be the data chunk's own first bytes, as many as the
+  // prefix holds in whole frames: then nothing was decoded or converted on the way.
+  const std::size_t inPrefix = static_cast<std::size_t>(
+      std::max<std::ptrdiff_t>(0, prefix.data() + prefix.size() - data->data()));
+  const std::size_t expected = std::min(data->size(), inPrefix) / kDeviceFrameBytes * kDeviceFrameBytes;
+  const bool same = spec.format == AUDIO_S16LSB && spec.channels == kDeviceChannels &&
+                    spec.freq == kDeviceRate && length == expected &&
+                    (length == 0 || std::memcmp(samples, data->data(), length) == 0);
+  SDL_FreeWAV(samples);
+  if (!same) return std::nullopt;
+  return data->first(data->size() / kDeviceFrameBytes * kDeviceFrameBytes);
+}
+
 bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > kMaxFileBytes) return false;
-  const auto info = ReadWavInfo(bytes.first(std::min(bytes.size(), kLastingJudgeBytes)));
-  return info && info->sampleBytes > 0;
+  if (const auto samples = DeviceFormatSamples(bytes)) {
+    return samples->size() >= kMinSoundFrames * kDeviceFrameBytes;
+  }
+  return PlaysAsSound(bytes);
 }
 
 }  // namespace rt

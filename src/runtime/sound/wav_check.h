@@ -21,19 +21,22 @@ inline constexpr int kDeviceRate = 44100;
 inline constexpr int kDeviceChannels = 2;
 inline constexpr int kDeviceFrameBytes = 4;  // 16-bit stereo
 
-// Most bytes one sound may take once converted to the device format (a 25 MB track is 25 MB;
-// a 64 MB file of 8 kHz mono 8-bit would grow 22-fold and is refused).
-inline constexpr std::size_t kMaxConvertedSoundBytes = std::size_t{256} << 20;
+// Most bytes one sound may take once converted to the device format: over six minutes of
+// sound (a 25 MB track is 25 MB; 16 MB of 8 kHz mono 8-bit would grow 22-fold and is refused).
+// SDL's conversion needs a few times that while it works.
+inline constexpr std::size_t kMaxConvertedSoundBytes = std::size_t{64} << 20;
 
-// A lasting sound is judged on its first this many bytes only: SDL wants "fmt " before
-// "data" and keeps a "data" chunk cut short, so wherever the samples begin within them the
-// verdict is the whole file's, without reading (and copying) megabytes of samples.
+// A lasting sound already in the device format is judged on its first this many bytes only:
+// SDL wants "fmt " before "data" and keeps a "data" chunk cut short, so wherever the samples
+// begin within them the verdict is the whole file's, without reading (and copying) megabytes
+// of samples.
 inline constexpr std::size_t kLastingJudgeBytes = std::size_t{1} << 20;
 
 struct WavInfo {
   int rate = 0;                  // frames per second
   int channels = 0;
   std::uint16_t sdlFormat = 0;   // SDL's audio format of the decoded samples
+  std::size_t frames = 0;        // whole frames decoded
   std::size_t sampleBytes = 0;   // decoded samples, whole frames
   std::size_t deviceBytes = 0;   // the same samples in the device format, whole frames
 };
@@ -42,17 +45,24 @@ struct WavInfo {
 // kMaxFileBytes, or SDL cannot convert their format to the device's. Reads only `bytes`.
 std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes);
 
-// Fewest device frames a converted sound must have. SDL's conversion may give a frame or two
-// less than the exact count (mixing odd channel counts down, resampling); a sound of under
-// 0.07 ms is inaudible anyway.
-inline constexpr std::size_t kMinDeviceFrames = 3;
+// Fewest frames a sound must have, both as read and once converted. SDL's conversion of a
+// handful of frames may give several fewer, or none (mixing odd channel counts down,
+// resampling); 32 frames last well under a millisecond, too short to be heard anyway.
+inline constexpr std::size_t kMinSoundFrames = 32;
 
-// Whether SoundOutput::Play plays these bytes: a WAV of at least kMinDeviceFrames and at most
+// Whether SoundOutput::Play plays these bytes: a WAV of at least kMinSoundFrames, at most
 // kMaxConvertedSoundBytes once converted.
 bool PlaysAsSound(std::span<const std::uint8_t> bytes);
 
-// Whether SoundOutput::PlayLasting plays these bytes: a WAV of at least one frame by its first
-// kLastingJudgeBytes, at most kMaxFileBytes in all. No conversion limit: it is streamed.
+// The samples of a WAV already in the device format (16-bit little-endian stereo PCM at
+// 44,100 Hz), where they lie in `bytes`, a whole number of frames: the "data" chunk, when SDL
+// reads the first kLastingJudgeBytes as exactly those bytes in that format. Nothing for any
+// other WAV (another format or coding) or for bytes that are none.
+std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(std::span<const std::uint8_t> bytes);
+
+// Whether SoundOutput::PlayLasting plays these bytes: samples in the device format of at least
+// kMinSoundFrames, played from where they lie; any other bytes as PlaysAsSound says (they are
+// converted into a copy).
 bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes);
 
 }  // namespace rt

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace rt {
 namespace {
@@ -22,24 +23,32 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
          (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-// Finds a first top-level "data" chunk that claims more than follows it.
-void FindOverlongData(Source& s) {
-  const auto b = s.bytes;
+// Where the first top-level "data" chunk's header lies, with the size it claims.
+struct DataHeader {
+  std::size_t at = 0;
+  std::size_t claimed = 0;
+};
+std::optional<DataHeader> FindDataHeader(std::span<const std::uint8_t> b) {
   // SDL also takes bytes that begin with "WAVE", with no RIFF header before it.
   std::size_t at = b.size() >= 4 && std::memcmp(b.data(), "WAVE", 4) == 0 ? 4 : 12;
   while (b.size() >= 8 && at <= b.size() - 8) {
     const std::size_t size = U32(b, at + 4);
     const std::size_t left = b.size() - (at + 8);
-    if (std::memcmp(b.data() + at, "data", 4) == 0) {
-      if (size > left) {
-        s.patchAt = at + 4;
-        for (int i = 0; i < 4; ++i) s.patched[i] = static_cast<std::uint8_t>(left >> (8 * i));
-      }
-      return;
-    }
-    if (size >= left) return;  // nothing whole can follow
+    if (std::memcmp(b.data() + at, "data", 4) == 0) return DataHeader{at, size};
+    if (size >= left) return std::nullopt;  // nothing whole can follow
     at += 8 + size + (size & 1);
   }
+  return std::nullopt;
+}
+
+// Serves an overlong "data" chunk's size as the bytes that follow its header.
+void FindOverlongData(Source& s) {
+  const auto header = FindDataHeader(s.bytes);
+  if (!header) return;
+  const std::size_t left = s.bytes.size() - (header->at + 8);
+  if (header->claimed <= left) return;
+  s.patchAt = header->at + 4;
+  for (int i = 0; i < 4; ++i) s.patched[i] = static_cast<std::uint8_t>(left >> (8 * i));
 }
 
 Source& Of(SDL_RWops* context) { return *static_cast<Source*>(context->hidden.unknown.data1); }
@@ -88,6 +97,13 @@ int SDLCALL Close(SDL_RWops* context) {
 }
 
 }  // namespace
+
+std::optional<std::span<const std::uint8_t>> FindDataChunk(std::span<const std::uint8_t> bytes) {
+  const auto header = FindDataHeader(bytes);
+  if (!header) return std::nullopt;
+  const auto body = bytes.subspan(header->at + 8);
+  return body.first(std::min(body.size(), header->claimed));
+}
 
 SDL_RWops* OpenWavSource(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > INT_MAX) return nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 struct SDL_RWops;
@@ -20,5 +21,9 @@ namespace rt {
 // bytes are larger than INT_MAX. Closing it (SDL_RWclose, or a reader told to free its source)
 // frees it.
 SDL_RWops* OpenWavSource(std::span<const std::uint8_t> bytes);
+
+// The body of the first top-level "data" chunk as that walk finds it, cut to the bytes there;
+// nothing when there is none. Says nothing of whether SDL reads the bytes as a WAV.
+std::optional<std::span<const std::uint8_t>> FindDataChunk(std::span<const std::uint8_t> bytes);
 
 }  // namespace rt

@@ -3,24 +3,41 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "runtime/image/limits.h"
 #include "runtime/sound/wav_source.h"
 
 namespace rt {
+namespace {
 
-std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMaxFileBytes || bytes.size() > INT_MAX) return std::nullopt;
+// What SDL_LoadWAV_RW makes of the bytes: the format and the decoded samples.
+struct SdlWav {
+  SDL_AudioSpec spec{};
+  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> samples{nullptr, &SDL_FreeWAV};
+  Uint32 length = 0;
+};
+
+std::optional<SdlWav> LoadWithSdl(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
   SDL_RWops* source = OpenWavSource(bytes);
   if (source == nullptr) return std::nullopt;
-  SDL_AudioSpec spec{};
+  SdlWav wav;
   Uint8* samples = nullptr;
-  Uint32 length = 0;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &samples, &length) == nullptr) return std::nullopt;
-  SDL_FreeWAV(samples);
+  if (SDL_LoadWAV_RW(source, 1, &wav.spec, &samples, &wav.length) == nullptr) return std::nullopt;
+  wav.samples.reset(samples);
+  return wav;
+}
+
+}  // namespace
+
+std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
+  const auto loaded = LoadWithSdl(bytes);
+  if (!loaded) return std::nullopt;
+  const SDL_AudioSpec spec = loaded->spec;
+  const Uint32 length = loaded->length;
 
   SDL_AudioCVT cvt;
   if (spec.channels == 0 || spec.freq <= 0 ||
@@ -57,12 +74,10 @@ std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(
   const auto data = FindDataChunk(bytes);
   if (!data) return std::nullopt;
   const auto prefix = bytes.first(std::min(bytes.size(), kLastingJudgeBytes));
-  SDL_RWops* source = OpenWavSource(prefix);
-  if (source == nullptr) return std::nullopt;
-  SDL_AudioSpec spec{};
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &samples, &length) == nullptr) return std::nullopt;
+  const auto loaded = LoadWithSdl(prefix);
+  if (!loaded) return std::nullopt;
+  const SDL_AudioSpec& spec = loaded->spec;
+  const Uint32 length = loaded->length;
   // What SDL made of the prefix must be the data chunk's own first bytes, as many as the
   // prefix holds in whole frames: then nothing was decoded or converted on the way.
   const std::size_t inPrefix = static_cast<std::size_t>(
@@ -70,8 +85,7 @@ std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(
   const std::size_t expected = std::min(data->size(), inPrefix) / kDeviceFrameBytes * kDeviceFrameBytes;
   const bool same = spec.format == AUDIO_S16LSB && spec.channels == kDeviceChannels &&
                     spec.freq == kDeviceRate && length == expected &&
-                    (length == 0 || std::memcmp(samples, data->data(), length) == 0);
-  SDL_FreeWAV(samples);
+                    (length == 0 || std::memcmp(loaded->samples.get(), data->data(), length) == 0);
   if (!same) return std::nullopt;
   return data->first(data->size() / kDeviceFrameBytes * kDeviceFrameBytes);
 }

@@ -7,7 +7,7 @@
 
 #include "runtime/image/bmp_decoder.h"
 #include "runtime/image/icon_reader.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace {
 

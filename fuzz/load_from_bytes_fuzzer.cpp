@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/sprite_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the unit tests and corpus replays in a release build and
-# again under ASan+UBSan, the threaded runtime, box and game tests under TSan, then a short
-# libFuzzer run of every fuzz target on its seed corpus.
+# Builds and runs the whole test suite: the unit tests and corpus replays in a release build, in a
+# debug build (warnings as errors, the standard library's assertions) and under ASan+UBSan; the
+# threaded runtime, box and game tests under TSan; then a short libFuzzer run of every fuzz
+# target on its seed corpus.
 # Installs missing Debian packages first (as root; otherwise says which to install).
 #   FUZZ_SECONDS   seconds per fuzz target (default 30)
 #   JOBS           parallel build jobs (default: the number of cores)
@@ -63,6 +64,7 @@ run_gtest() {
 }
 
 run_ctest release
+run_ctest debug
 run_ctest asan
 run_gtest tsan runtime_test
 run_gtest tsan animbox_threads_test

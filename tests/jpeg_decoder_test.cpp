@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/sprite_picture.h"
 #include "support/jpeg_fixtures.h"

@@ -14,7 +14,7 @@
 #include "runtime/core/files.h"
 #include "runtime/core/random.h"
 #include "runtime/core/timers.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "support/dib_fixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/headless/headless_backend.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/sound/mixer_output.h"
 #include "support/wav_fixtures.h"
 

@@ -28,7 +28,7 @@
 #include "runtime/image/bmp_decoder.h"
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/jpeg_decoder.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/gif_decoder.h"
 #include "sprite/png_decoder.h"
 #include "sprite/sprite_picture.h"

@@ -15,7 +15,7 @@
 #include "animbox/box_properties.h"
 #include "animbox/cartoon_box.h"
 #include "runtime/core/window.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/blend_rows.h"
 #include "sprite/pixel.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "animbox/box_background.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace animbox {
 namespace {

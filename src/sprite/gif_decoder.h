@@ -33,7 +33,7 @@
 //   - after the end code one byte (the terminator) is stepped over and any further bytes of
 //     the image's data are read as the next block, which normally ends the reading.
 //
-// Limits (GifLimits, by default those of runtime/image/limits.h): a screen with a side above
+// Limits (GifLimits, by default those of runtime/base/limits.h): a screen with a side above
 // rt::kMaxPictureSide or more than maxScreenPixels pixels is refused before anything is
 // allocated. The frames share a budget that grows with the file (GifFrameBudget): one frame,
 // plus frameAllowanceBytes (64 MiB), plus frameBytesPerFileByte (1024) bytes for each byte of
@@ -50,7 +50,7 @@
 #include <optional>
 #include <span>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/sprite_picture.h"
 
 namespace sprite {

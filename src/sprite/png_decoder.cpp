@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/image/png_chunks.h"
 
 namespace sprite {

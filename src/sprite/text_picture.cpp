@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/text/font.h"
 #include "sprite/sprite_picture.h"
 

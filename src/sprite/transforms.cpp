@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/mul_div.h"
 
 namespace sprite {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/blend.h"
 #include "sprite/pixel.h"
 #include "sprite/sprite_picture.h"

@@ -24,7 +24,7 @@
 
 #include "runtime/core/cursors.h"
 #include "runtime/image/icon_reader.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/sprite_picture.h"
 

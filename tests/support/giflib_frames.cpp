@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "sprite/gif_decoder.h"
 #include "sprite/pixel.h"
 

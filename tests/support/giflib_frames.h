@@ -53,7 +53,7 @@ struct ComposedGif {
 
 // The frames of the GIF in bytes. The header rules (GIF87a/GIF89a signature, longer than 13
 // bytes and than its global table, a screen of at least one pixel, the picture and screen
-// limits of runtime/image/limits.h) are applied first: a block they refuse gives no frames,
+// limits of runtime/base/limits.h) are applied first: a block they refuse gives no frames,
 // exactly.
 ComposedGif ComposeWithGiflib(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                               bool autoKey);

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "runtime/image/icon_reader.h"
-#include "runtime/image/le_bytes.h"
+#include "runtime/base/le_bytes.h"
 
 namespace rt {
 namespace {

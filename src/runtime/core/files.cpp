@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace rt {
 namespace {

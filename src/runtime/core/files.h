@@ -14,7 +14,7 @@ namespace rt {
 std::string GetRunDirectory();
 
 // The whole file. Empty when it is missing, unreadable, not a regular file (a directory, a
-// FIFO, a device: never waited on) or larger than kMaxFileBytes (runtime/image/limits.h).
+// FIFO, a device: never waited on) or larger than kMaxFileBytes (runtime/base/limits.h).
 Bytes ReadFileBytes(const std::string& path);
 
 // Plain decimal: "0", "-12", "-2147483648".

@@ -14,8 +14,8 @@
 #include <span>
 
 #include "runtime/core/property_value.h"
-#include "runtime/image/le_bytes.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/le_bytes.h"
+#include "runtime/base/limits.h"
 
 namespace rt {
 

@@ -1,7 +1,7 @@
 #include "runtime/image/bmp_decoder.h"
 
 #include "runtime/image/dib.h"
-#include "runtime/image/le_bytes.h"
+#include "runtime/base/le_bytes.h"
 
 namespace rt {
 namespace {

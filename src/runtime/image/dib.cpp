@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/image/le_bytes.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/le_bytes.h"
+#include "runtime/base/limits.h"
 
 namespace rt {
 namespace {

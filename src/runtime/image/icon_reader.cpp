@@ -8,8 +8,8 @@
 #include <new>
 
 #include "runtime/image/dib.h"
-#include "runtime/image/le_bytes.h"
-#include "runtime/image/limits.h"
+#include "runtime/base/le_bytes.h"
+#include "runtime/base/limits.h"
 #include "runtime/image/png_chunks.h"
 
 namespace rt {

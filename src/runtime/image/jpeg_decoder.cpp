@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace rt {
 namespace {

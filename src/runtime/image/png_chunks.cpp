@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace rt {
 namespace {

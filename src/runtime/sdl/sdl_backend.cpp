@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/sdl/alsa_messages.h"
 #include "runtime/sdl/desktop_scale.h"
 #include "runtime/sdl/sdl_input.h"

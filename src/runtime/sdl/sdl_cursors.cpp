@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 
 namespace rt::sdl {
 

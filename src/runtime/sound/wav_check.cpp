@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/image/limits.h"
+#include "runtime/base/limits.h"
 #include "runtime/sound/wav_source.h"
 
 namespace rt {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/text/coverage_blend.h"
+#include "runtime/base/straight_alpha.h"
 #include "runtime/text/font.h"
 #include "sprite/pixel.h"
 #include "sprite/sprite_picture.h"
@@ -265,7 +265,7 @@ TEST(CoverageBlend, StraightOverRoundedWithTheTopByteCleared) {
       {0x00102030, 0x00A0B0C0, 255, 0x00A0B0C0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rt::BlendCoverage(c.dst, c.color, c.coverage), c.want)
+    EXPECT_EQ(rt::BlendOver(c.color, c.dst, c.coverage), c.want)
         << std::hex << c.dst << " " << c.color << " " << std::dec << c.coverage;
   }
 }

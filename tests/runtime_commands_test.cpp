@@ -14,6 +14,7 @@
 #include "runtime/core/files.h"
 #include "runtime/core/random.h"
 #include "runtime/core/timers.h"
+#include "runtime/base/decimal_text.h"
 #include "runtime/base/limits.h"
 #include "support/dib_fixtures.h"
 
@@ -122,6 +123,7 @@ TEST(IntToText, PlainDecimal) {
   EXPECT_EQ(rt::IntToText(-7), "-7");
   EXPECT_EQ(rt::IntToText(INT_MAX), "2147483647");
   EXPECT_EQ(rt::IntToText(INT_MIN), "-2147483648");
+  EXPECT_EQ(rt::IntToText(SIZE_MAX), "18446744073709551615");  // an allocation's byte count
 }
 
 TEST(ErrorBox, TextsAreExact) {

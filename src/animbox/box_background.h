@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "animbox/sprite_object.h"
+#include "runtime/base/straight_alpha.h"
 #include "runtime/image/bitmap.h"
 #include "runtime/platform/geometry.h"
 
@@ -47,19 +48,10 @@ struct BackgroundLayer {
 // button face for exactly 0xFF000000.
 std::uint32_t BackgroundFill(std::uint32_t backColor);
 
-// A decoded picture pixel (0xAARRGGBB, straight alpha) drawn over the fill (0x00RRGGBB): each
-// of red, green and blue becomes (c * a + f * (255 - a)) / 255 rounded to nearest; the result's
-// top byte is 0. Alpha 255 gives the pixel's colour exactly, alpha 0 the fill.
+// A decoded picture pixel (0xAARRGGBB, straight alpha) drawn over the fill (0x00RRGGBB), as
+// rt::PixelOver: alpha 255 gives the pixel's colour exactly, alpha 0 the fill; top byte 0.
 constexpr std::uint32_t OverFill(std::uint32_t argb, std::uint32_t fill) {
-  const std::uint32_t a = argb >> 24;
-  if (a == 255) return argb & 0x00FFFFFFu;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::uint32_t c = (argb >> shift) & 0xFFu;
-    const std::uint32_t f = (fill >> shift) & 0xFFu;
-    out |= ((c * a + f * (255u - a) + 127u) / 255u) << shift;
-  }
-  return out;
+  return rt::PixelOver(argb, fill);
 }
 
 // Scales a bitmap to w x h with a smoothing filter, each axis on its own: area averaging when

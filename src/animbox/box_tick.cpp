@@ -7,16 +7,17 @@
 
 #include "animbox/cartoon_box.h"
 #include "animbox/path_points.h"
+#include "runtime/base/degrees.h"
 #include "runtime/core/runtime.h"
+#include "runtime/platform/clock.h"
 
 namespace animbox {
 
 namespace {
 
-// Degrees to radians and back, with pi taken as 3.1415926535 (so 90 degrees is a hair short
-// of a right angle: cos(90) is a tiny positive number).
-constexpr double kRadiansPerDegree = 0.017453292519444445;
-constexpr double kDegreesPerRadian = 57.29577951471995;
+using rt::kDegreesPerRadian;
+using rt::kRadiansPerDegree;
+using rt::TickDiff;
 // Below this |sin(heading)| the distance to a path point is read from dy alone.
 constexpr double kSinEpsilon = 1e-9;
 constexpr std::int32_t kPathPointBytes = 8;
@@ -24,11 +25,6 @@ constexpr std::int32_t kPathPointBytes = 8;
 // The tick of the last repaint the tick forced, shared by every box. Atomic so that any
 // thread may read it; only the main thread writes.
 std::atomic<std::uint32_t> lastUpdateTick{0};
-
-// Elapsed ms from `since` to `now`, as a signed difference (wraps with the tick count).
-std::int32_t Elapsed(std::uint32_t now, std::uint32_t since) {
-  return static_cast<std::int32_t>(now - since);
-}
 
 std::int32_t NormalizedDegrees(std::int32_t angle) {
   std::int32_t a = angle % 360;
@@ -57,7 +53,7 @@ EventResult AnimateFrames(CartoonBox& box, SpriteObject& o, std::uint32_t now) {
   const int shown = (o.frameIndex >= 0 && o.frameIndex < count) ? o.frameIndex : count - 1;
   std::int64_t due = static_cast<std::int64_t>(picture->frame(shown).delayMs) + o.frameDelayExtra;
   if (o.frameIndex == 0) due += o.loopDelay;
-  if (Elapsed(now, o.frameStartTick) < due) return kAllWell;
+  if (TickDiff(now, o.frameStartTick) < due) return kAllWell;
 
   if (o.frameIndex < 0 || ++o.frameIndex >= count) {
     o.frameIndex = 0;
@@ -142,10 +138,10 @@ bool ShouldStop(const SpriteObject& o, int flags) {
 // once the interval has passed, with the path's end and the stop rules.
 EventResult Advance(CartoonBox& box, SpriteObject& o, std::uint32_t now) {
   if (o.advanceState == kAdvanceIdle || o.advanceStep <= 0) return kAllWell;
-  const std::int32_t sinceStep = Elapsed(now, o.lastAdvanceTick);
+  const std::int32_t sinceStep = TickDiff(now, o.lastAdvanceTick);
   // The time limit is a deadline within 2^31 ms of the start: a signed difference keeps it
   // right when the tick count wraps in between.
-  const bool timeUp = o.advanceStopTick != 0 && Elapsed(now, o.advanceStopTick) >= 0;
+  const bool timeUp = o.advanceStopTick != 0 && TickDiff(now, o.advanceStopTick) >= 0;
   if ((o.advanceState < 0 && sinceStep >= kAdvanceStoppingMs) || timeUp) {
     return box.StopAdvance(o.id);
   }
@@ -200,7 +196,7 @@ void CartoonBox::OnTimer(int timerId) {
   while (i < objects_.size()) {
     now = runtime().Now();
     SpriteObject& o = *objects_[i];
-    if (o.expiryTick != 0 && Elapsed(now, o.expiryTick) >= 0) {
+    if (o.expiryTick != 0 && TickDiff(now, o.expiryTick) >= 0) {
       if (DestroyById(o.id) == kBoxDestroyed) return;
       continue;
     }
@@ -217,7 +213,7 @@ void CartoonBox::OnTimer(int timerId) {
     ++i;
   }
 
-  if (Elapsed(now, lastUpdateTick.load(std::memory_order_relaxed)) > kRepaintThrottleMs) {
+  if (TickDiff(now, lastUpdateTick.load(std::memory_order_relaxed)) > kRepaintThrottleMs) {
     UpdateNow();
     lastUpdateTick.store(runtime().Now(), std::memory_order_relaxed);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/base/le_bytes.h"
+
 namespace animbox {
 
 namespace {
@@ -43,20 +45,12 @@ void ByteBuffer::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void ByteBuffer::AppendI32(std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  const std::uint8_t le[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                              static_cast<std::uint8_t>(u >> 16),
-                              static_cast<std::uint8_t>(u >> 24)};
-  Append(le);
+  Append(rt::Le32Bytes(static_cast<std::uint32_t>(value)));
 }
 
 std::int32_t ByteBuffer::I32At(std::size_t offset) const {
   if (offset > bytes_.size() || bytes_.size() - offset < 4) return 0;
-  const std::uint8_t* p = bytes_.data() + offset;
-  const std::uint32_t u =
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(u);
+  return rt::LoadLe32Signed(bytes_, offset);
 }
 
 void ByteBuffer::Resize(std::size_t length) {

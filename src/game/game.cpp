@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "game/score_caption.h"
+#include "runtime/base/decimal_text.h"
 #include "runtime/core/files.h"
 #include "ui/embedded_media.h"
 #include "ui/form_ids.h"

@@ -1,6 +1,6 @@
 #include "game/score_caption.h"
 
-#include "runtime/core/files.h"
+#include "runtime/base/decimal_text.h"
 
 namespace game {
 

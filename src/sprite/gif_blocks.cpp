@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/base/le_bytes.h"
+
 namespace sprite::gif {
 
 std::optional<std::span<const std::uint8_t>> StreamReader::Take(std::size_t n) {
@@ -19,7 +21,7 @@ std::optional<std::uint8_t> StreamReader::Byte() {
 std::optional<int> StreamReader::U16() {
   const auto two = Take(2);
   if (!two) return std::nullopt;
-  return (*two)[0] | ((*two)[1] << 8);
+  return rt::LoadLe16(*two, 0);
 }
 
 bool StreamReader::SkipSubBlocks() {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 
+#include "runtime/base/straight_alpha.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/gif_decoder.h"
 #include "sprite/png_decoder.h"
@@ -18,13 +19,7 @@ std::optional<SpritePicture> FromPlatformBitmap(const rt::Bitmap& bitmap, std::u
   SpriteFrame frame;
   frame.pixels.resize(bitmap.pixels.size());
   std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), frame.pixels.begin(),
-                 [](std::uint32_t argb) {
-                   const std::uint32_t a = argb >> 24;
-                   if (a == 255) return argb & 0x00FFFFFFu;
-                   auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                   return (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
-                          scale(argb & 0xFF);
-                 });
+                 [](std::uint32_t argb) { return rt::PixelOver(argb, 0); });
   frame.colorKey = autoKey ? PixelToColor(frame.pixels[0]) : keyColor;
   std::vector<SpriteFrame> frames;
   frames.push_back(std::move(frame));

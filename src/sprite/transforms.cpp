@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/base/degrees.h"
 #include "runtime/base/limits.h"
 #include "sprite/mul_div.h"
 
@@ -61,7 +62,7 @@ SpritePicture TurnedExactly(const SpritePicture& picture, int a) {
 }
 
 std::optional<SpritePicture> TurnedBySampling(const SpritePicture& picture, int a) {
-  const double rad = a * 0.017453292519444445;
+  const double rad = a * rt::kRadiansPerDegree;
   const double s = std::sin(rad);
   const double co = std::cos(rad);
   const double w = picture.width();

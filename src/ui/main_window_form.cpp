@@ -4,6 +4,7 @@
 
 #include "animbox/box_properties.h"
 #include "animbox/cartoon_box.h"
+#include "runtime/base/le_bytes.h"
 #include "runtime/core/cursors.h"
 #include "runtime/text/font_record.h"
 #include "sprite/cartoon_object.h"
@@ -21,11 +22,7 @@ rt::Bytes Copy(std::span<const std::uint8_t> bytes) { return {bytes.begin(), byt
 
 // A 4-byte little-endian standard cursor id, as a MousePointer holds it.
 rt::PropertyValue StandardPointer(std::int32_t id) {
-  const auto v = static_cast<std::uint32_t>(id);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16),
-                                 static_cast<std::uint8_t>(v >> 24)};
-  return rt::PropertyValue::FromBytes(bytes);
+  return rt::PropertyValue::FromBytes(rt::Le32Bytes(static_cast<std::uint32_t>(id)));
 }
 
 rt::ControlDescription Describe(const char* type, std::uint32_t id, rt::Rect bounds, bool visible,

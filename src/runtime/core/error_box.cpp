@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/base/decimal_text.h"
 #include "runtime/core/runtime.h"
 
 namespace rt {
@@ -16,7 +17,7 @@ std::string RuntimeErrorText(std::string_view message) {
 
 std::string AllocationFailureMessage(std::size_t bytes) {
   std::string text = "分配 ";
-  text += std::to_string(bytes);
+  text += IntToText(bytes);
   text += " 字节内存失败!";
   return text;
 }

@@ -59,20 +59,4 @@ Bytes ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-std::string IntToText(std::int32_t n) {
-  // Through 64 bits so that -INT_MIN does not overflow.
-  std::int64_t v = n;
-  bool negative = v < 0;
-  std::uint64_t u = negative ? static_cast<std::uint64_t>(-v) : static_cast<std::uint64_t>(v);
-  char digits[16];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  std::string text = negative ? "-" : "";
-  while (len > 0) text.push_back(digits[--len]);
-  return text;
-}
-
 }  // namespace rt

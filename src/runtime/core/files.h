@@ -17,7 +17,4 @@ std::string GetRunDirectory();
 // FIFO, a device: never waited on) or larger than kMaxFileBytes (runtime/base/limits.h).
 Bytes ReadFileBytes(const std::string& path);
 
-// Plain decimal: "0", "-12", "-2147483648".
-std::string IntToText(std::int32_t n);
-
 }  // namespace rt

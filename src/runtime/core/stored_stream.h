@@ -60,8 +60,7 @@ class StoredStreamReader {
 };
 
 inline void PutStoredI32(Bytes& out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  for (const std::uint8_t b : Le32Bytes(static_cast<std::uint32_t>(value))) out.push_back(b);
 }
 
 // A block longer than an i32 length can say is cut to the longest one it can, so the stream

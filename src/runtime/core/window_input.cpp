@@ -5,6 +5,7 @@
 
 #include "runtime/core/runtime.h"
 #include "runtime/core/window.h"
+#include "runtime/platform/clock.h"
 
 namespace rt {
 
@@ -96,9 +97,10 @@ void Window::HandleMouse(const InputEvent& event) {
   if (event.kind == InputKind::ButtonDown) {
     kind = MouseKind::ButtonDown;
     const LastPress& last = lastPress_;
+    const std::int32_t sincePress = TickDiff(event.tick, last.tick);
     bool isDouble = target != nullptr && last.valid && last.control.alive() &&
                     last.target == target && last.button == event.button &&
-                    static_cast<std::uint32_t>(event.tick - last.tick) <= kDoubleClickMs &&
+                    sincePress >= 0 && static_cast<std::uint32_t>(sincePress) <= kDoubleClickMs &&
                     std::abs(event.position.x - last.position.x) <= kDoubleClickDistance &&
                     std::abs(event.position.y - last.position.y) <= kDoubleClickDistance;
     if (isDouble) {

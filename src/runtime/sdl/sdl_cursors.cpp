@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/base/limits.h"
+#include "runtime/base/straight_alpha.h"
 
 namespace rt::sdl {
 
@@ -15,13 +16,6 @@ SurfacePtr SurfaceOver(const Bitmap& bitmap) {
   void* pixels = const_cast<std::uint32_t*>(bitmap.pixels.data());
   return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(pixels, bitmap.width, bitmap.height, 32,
                                                        bitmap.width * 4, SDL_PIXELFORMAT_ARGB8888));
-}
-
-std::uint32_t Premultiplied(std::uint32_t argb) {
-  const std::uint32_t a = argb >> 24;
-  auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-  return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
-         scale(argb & 0xFF);
 }
 
 namespace {

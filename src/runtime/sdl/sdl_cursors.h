@@ -27,9 +27,6 @@ namespace rt::sdl {
 // Null when the bitmap is empty or its pixel count does not match its size.
 SurfacePtr SurfaceOver(const Bitmap& bitmap);
 
-// The pixel 0xAARRGGBB with each colour scaled by its alpha, rounded to nearest.
-std::uint32_t Premultiplied(std::uint32_t argb);
-
 class CursorCache {
  public:
   // premultiply: hand SDL premultiplied pixels (see above); scale: the windows' factor.

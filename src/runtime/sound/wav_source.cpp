@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 
+#include "runtime/base/le_bytes.h"
+
 namespace rt {
 namespace {
 
@@ -18,11 +20,6 @@ struct Source {
   std::uint8_t patched[4] = {};
 };
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 // Where the first top-level "data" chunk's header lies, with the size it claims.
 struct DataHeader {
   std::size_t at = 0;
@@ -32,7 +29,7 @@ std::optional<DataHeader> FindDataHeader(std::span<const std::uint8_t> b) {
   // SDL also takes bytes that begin with "WAVE", with no RIFF header before it.
   std::size_t at = b.size() >= 4 && std::memcmp(b.data(), "WAVE", 4) == 0 ? 4 : 12;
   while (b.size() >= 8 && at <= b.size() - 8) {
-    const std::size_t size = U32(b, at + 4);
+    const std::size_t size = LoadLe32(b, at + 4);
     const std::size_t left = b.size() - (at + 8);
     if (std::memcmp(b.data() + at, "data", 4) == 0) return DataHeader{at, size};
     if (size >= left) return std::nullopt;  // nothing whole can follow
@@ -48,7 +45,7 @@ void FindOverlongData(Source& s) {
   const std::size_t left = s.bytes.size() - (header->at + 8);
   if (header->claimed <= left) return;
   s.patchAt = header->at + 4;
-  for (int i = 0; i < 4; ++i) s.patched[i] = static_cast<std::uint8_t>(left >> (8 * i));
+  StoreLe32(s.patched, 0, static_cast<std::uint32_t>(left));
 }
 
 Source& Of(SDL_RWops* context) { return *static_cast<Source*>(context->hidden.unknown.data1); }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/text/coverage_blend.h"
+#include "runtime/base/straight_alpha.h"
 #include "runtime/text/font_library.h"
 #include "runtime/text/utf8.h"
 
@@ -150,7 +150,7 @@ class FreeTypeFont final : public Font {
         const std::uint8_t* src = g.coverage.data() + row * g.width + col0;
         std::uint32_t* dst = surface.pixels + (gy + row) * surface.stride + (gx + col0);
         for (std::int64_t i = 0; i < col1 - col0; ++i) {
-          if (src[i] != 0) dst[i] = BlendCoverage(dst[i], color, src[i]);
+          if (src[i] != 0) dst[i] = BlendOver(color, dst[i], src[i]);
         }
       }
     });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/base/le_bytes.h"
+
 namespace rt {
 namespace {
 
@@ -16,17 +18,8 @@ constexpr std::size_t kItalicAt = 20;
 constexpr std::size_t kFaceNameAt = 28;
 constexpr std::size_t kFaceNameBytes = kFontRecordSize - kFaceNameAt;
 
-std::int32_t ReadI32(std::span<const std::uint8_t> b, std::size_t at) {
-  const std::uint32_t v = static_cast<std::uint32_t>(b[at]) |
-                          (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-                          (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-                          (static_cast<std::uint32_t>(b[at + 3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
-
 void WriteI32(std::span<std::uint8_t> b, std::size_t at, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  StoreLe32(b, at, static_cast<std::uint32_t>(value));
 }
 
 // The longest prefix of at most `limit` bytes that does not end inside a UTF-8 sequence, so a
@@ -44,11 +37,11 @@ std::size_t CutAtCharBoundary(std::string_view s, std::size_t limit) {
 std::optional<FontRecord> FontRecord::Parse(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kFontRecordSize) return std::nullopt;
   FontRecord r;
-  r.height = ReadI32(bytes, kHeightAt);
-  r.width = ReadI32(bytes, kWidthAt);
-  r.escapement = ReadI32(bytes, kEscapementAt);
-  r.orientation = ReadI32(bytes, kOrientationAt);
-  r.weight = ReadI32(bytes, kWeightAt);
+  r.height = LoadLe32Signed(bytes, kHeightAt);
+  r.width = LoadLe32Signed(bytes, kWidthAt);
+  r.escapement = LoadLe32Signed(bytes, kEscapementAt);
+  r.orientation = LoadLe32Signed(bytes, kOrientationAt);
+  r.weight = LoadLe32Signed(bytes, kWeightAt);
   r.italic = bytes[kItalicAt + 0];
   r.underline = bytes[kItalicAt + 1];
   r.strikeOut = bytes[kItalicAt + 2];

@@ -107,7 +107,7 @@ const Fixture& Still() {
 
 void Ours(benchmark::State& state, const Fixture& f, int frames) {
   for (auto _ : state) {
-    std::optional<sprite::SpritePicture> picture =
+    const rt::Decoded<sprite::SpritePicture> picture =
         sprite::DecodeGif(f.bytes, sprite::kNoColorKey, false);
     if (!picture || picture->frameCount() != frames) {
       state.SkipWithError("decode failed");

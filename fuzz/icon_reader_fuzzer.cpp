@@ -25,7 +25,7 @@ void CheckBitmap(const rt::Bitmap& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
 
-  if (std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(bytes)) {
+  if (const rt::Decoded<rt::IconDirectory> directory = rt::ReadIconDirectory(bytes)) {
     Check(!directory->entries.empty() && directory->entries.size() <= rt::kMaxIconEntries);
     for (const rt::IconEntry& entry : directory->entries) {
       Check(rt::PictureSizeAllowed(entry.width, entry.height));
@@ -35,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const rt::IconEntry* best = rt::PickIconEntry(*directory);
     Check(best != nullptr);
-    std::optional<rt::IconImage> decoded = rt::DecodeIconEntry(*best);
-    std::optional<rt::IconImage> read = rt::ReadBestIconImage(bytes);
+    const rt::Decoded<rt::IconImage> decoded = rt::DecodeIconEntry(*best);
+    const std::optional<rt::IconImage> read = rt::ReadBestIconImage(bytes);
     Check(decoded.has_value() == read.has_value());
+    // The reader with the reason refuses for the entry's own reason.
+    Check(rt::ReadIconImage(bytes).reason() == decoded.reason());
     if (read) {
       CheckBitmap(read->image);
       // The header told the size: the decode gives exactly that picture.
@@ -47,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     Check(!rt::ReadBestIconImage(bytes));
+    Check(rt::ReadIconImage(bytes).reason() == directory.reason());
   }
 
-  if (std::optional<rt::Bitmap> bmp = rt::DecodeBmp(bytes)) CheckBitmap(*bmp);
+  if (const rt::Decoded<rt::Bitmap> bmp = rt::DecodeBmp(bytes)) CheckBitmap(*bmp);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,9 +15,11 @@
 #include "runtime/image/picture_decoder.h"
 #include "support/dib_fixtures.h"
 #include "support/patterns.h"
+#include "support/refusal_print.h"
 
 namespace {
 
+using rt::Refusal;
 using testing_support::SamePixels;
 
 void PutLe16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -113,7 +116,7 @@ TEST(DecodeBmp, RoundTripsEveryDepthHeaderAndRowOrder) {
     o.bitFields = c.bitFields;
     o.alphaBitFields = c.alphaBitFields;
     const std::vector<std::uint8_t> file = fixtures::EncodeBmp(kW, kH, source, o);
-    std::optional<rt::Bitmap> bitmap = rt::DecodeBmp(file);
+    rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(file);
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(SamePixels(*bitmap, kW, kH, Expected(c, source)));
   }
@@ -132,7 +135,7 @@ rt::Bitmap DecodeWithRawPixels(int width, const fixtures::BmpOptions& o,
       PutLe32(file, at + i * 4, raw[i]);
     }
   }
-  std::optional<rt::Bitmap> bitmap = rt::DecodeBmp(file);
+  rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(file);
   return bitmap ? *bitmap : rt::Bitmap{};
 }
 
@@ -188,7 +191,7 @@ TEST(DecodeBmp, AlphaMaskThatIsZeroEverywhereMeansOpaque) {
   std::vector<std::uint32_t> source = fixtures::GradientArgb(4, 2);
   for (std::uint32_t& p : source) p &= 0x00FFFFFF;
   fixtures::BmpOptions o{.bitCount = 32, .bitFields = true, .headerSize = 108};
-  std::optional<rt::Bitmap> bitmap = rt::DecodeBmp(fixtures::EncodeBmp(4, 2, source, o));
+  rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(fixtures::EncodeBmp(4, 2, source, o));
   ASSERT_TRUE(bitmap);
   std::vector<std::uint32_t> expected = source;
   for (std::uint32_t& p : expected) p |= 0xFF000000;
@@ -202,7 +205,7 @@ TEST(DecodeBmp, PaletteIndexPastTheTableIsBlack) {
   std::vector<std::uint8_t> file = fixtures::EncodeBmp(3, 1, source, o);
   ASSERT_EQ(fixtures::BmpPixelOffset(file), 14u + 40u + 2u * 4u);
   file[fixtures::BmpPixelOffset(file) + 2] = 200;
-  std::optional<rt::Bitmap> bitmap = rt::DecodeBmp(file);
+  rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(file);
   ASSERT_TRUE(bitmap);
   const std::vector<std::uint32_t> expected = {0xFF112233, 0xFF445566, 0xFF000000};
   EXPECT_TRUE(SamePixels(*bitmap, 3, 1, expected));
@@ -218,7 +221,7 @@ TEST(DecodeBmp, PixelOffsetInsideTheTableShortensIt) {
   std::vector<std::uint8_t> cut(file.begin(), file.begin() + tableStart + 8);
   cut.insert(cut.end(), file.begin() + rows, file.end());
   PutLe32(cut, 10, tableStart + 8);
-  std::optional<rt::Bitmap> bitmap = rt::DecodeBmp(cut);
+  rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(cut);
   ASSERT_TRUE(bitmap);
   const std::vector<std::uint32_t> expected = {0xFF0000FF, 0xFF00FF00, 0xFF000000, 0xFF00FF00};
   EXPECT_TRUE(SamePixels(*bitmap, 4, 1, expected));
@@ -230,11 +233,23 @@ TEST(DecodeBmp, EveryTruncationGivesNothing) {
       fixtures::EncodeBmp(5, 3, FewColours(5, 3, 4), {.bitCount = 4, .headerSize = 12}),
       fixtures::EncodeBmp(3, 2, fixtures::GradientArgb(3, 2), {.bitCount = 32, .bitFields = true}),
   };
+  // Past the file header, a cut file is refused for the part the cut falls in.
+  const std::vector<Refusal> cutReasons = {Refusal::kDibHeaderCut, Refusal::kDibMasksCut,
+                                           Refusal::kDibTableCut, Refusal::kDibRowsCut};
   for (const std::vector<std::uint8_t>& file : files) {
     ASSERT_TRUE(rt::DecodeBmp(file));
     for (std::size_t n = 0; n < file.size(); ++n) {
-      EXPECT_FALSE(rt::DecodeBmp(std::span(file).first(n)))
-          << "cut to " << n << " of " << file.size();
+      const rt::Decoded<rt::Bitmap> bitmap = rt::DecodeBmp(std::span(file).first(n));
+      ASSERT_FALSE(bitmap) << "cut to " << n << " of " << file.size();
+      if (n < 2) {
+        EXPECT_EQ(bitmap.refusal(), Refusal::kBmpSignature) << n;
+      } else if (n < 14) {
+        EXPECT_EQ(bitmap.refusal(), Refusal::kBmpHeaderCut) << n;
+      } else {
+        EXPECT_NE(std::find(cutReasons.begin(), cutReasons.end(), bitmap.refusal()),
+                  cutReasons.end())
+            << "cut to " << n << ": " << rt::RefusalText(bitmap.refusal());
+      }
     }
   }
 }
@@ -248,57 +263,70 @@ TEST(DecodeBmp, BrokenHeadersGiveNothing) {
   struct Case {
     const char* why;
     std::function<void(Bytes&)> breakIt;
+    Refusal refusal;
   };
   const std::vector<Case> cases = {
-      {"width 0", [](Bytes& b) { PutLe32(b, kWidth, 0); }},
-      {"negative width", [](Bytes& b) { PutLe32(b, kWidth, 0xFFFFFFFB); }},
-      {"height 0", [](Bytes& b) { PutLe32(b, kHeight, 0); }},
-      {"height INT32_MIN", [](Bytes& b) { PutLe32(b, kHeight, 0x80000000); }},
+      {"width 0", [](Bytes& b) { PutLe32(b, kWidth, 0); }, Refusal::kPictureSideZero},
+      {"negative width", [](Bytes& b) { PutLe32(b, kWidth, 0xFFFFFFFB); },
+       Refusal::kPictureSideZero},
+      {"height 0", [](Bytes& b) { PutLe32(b, kHeight, 0); }, Refusal::kPictureSideZero},
+      {"height INT32_MIN", [](Bytes& b) { PutLe32(b, kHeight, 0x80000000); },
+       Refusal::kPictureTooLarge},
       {"100000 x 100000",
        [](Bytes& b) {
          PutLe32(b, kWidth, 100000);
          PutLe32(b, kHeight, 100000);
-       }},
+       },
+       Refusal::kPictureTooLarge},
       {"sides allowed, pixel count not",
        [](Bytes& b) {
          PutLe32(b, kWidth, 32768);
          PutLe32(b, kHeight, 32768);
-       }},
+       },
+       Refusal::kPictureTooLarge},
       {"row size overflows",
        [](Bytes& b) {
          PutLe32(b, kWidth, 0x7FFFFFFF);
          PutLe16(b, kBitCount, 32);
-       }},
-      {"rows claimed beyond the data", [](Bytes& b) { PutLe32(b, kHeight, 3000); }},
-      {"planes 2", [](Bytes& b) { PutLe16(b, kPlanes, 2); }},
-      {"bit count 0", [](Bytes& b) { PutLe16(b, kBitCount, 0); }},
-      {"bit count 2", [](Bytes& b) { PutLe16(b, kBitCount, 2); }},
-      {"bit count 64", [](Bytes& b) { PutLe16(b, kBitCount, 64); }},
-      {"RLE8", [](Bytes& b) { PutLe32(b, kCompression, 1); }},
-      {"RLE4", [](Bytes& b) { PutLe32(b, kCompression, 2); }},
-      {"embedded JPEG", [](Bytes& b) { PutLe32(b, kCompression, 4); }},
-      {"embedded PNG", [](Bytes& b) { PutLe32(b, kCompression, 5); }},
-      {"BI_BITFIELDS on 24 bits", [](Bytes& b) { PutLe32(b, kCompression, 3); }},
-      {"header size 64", [](Bytes& b) { PutLe32(b, 14, 64); }},
-      {"header size 0", [](Bytes& b) { PutLe32(b, 14, 0); }},
+       },
+       Refusal::kPictureTooLarge},
+      {"rows claimed beyond the data", [](Bytes& b) { PutLe32(b, kHeight, 3000); },
+       Refusal::kDibRowsCut},
+      {"planes 2", [](Bytes& b) { PutLe16(b, kPlanes, 2); }, Refusal::kDibPlanes},
+      {"bit count 0", [](Bytes& b) { PutLe16(b, kBitCount, 0); }, Refusal::kDibFormat},
+      {"bit count 2", [](Bytes& b) { PutLe16(b, kBitCount, 2); }, Refusal::kDibFormat},
+      {"bit count 64", [](Bytes& b) { PutLe16(b, kBitCount, 64); }, Refusal::kDibFormat},
+      {"RLE8", [](Bytes& b) { PutLe32(b, kCompression, 1); }, Refusal::kDibFormat},
+      {"RLE4", [](Bytes& b) { PutLe32(b, kCompression, 2); }, Refusal::kDibFormat},
+      {"embedded JPEG", [](Bytes& b) { PutLe32(b, kCompression, 4); }, Refusal::kDibFormat},
+      {"embedded PNG", [](Bytes& b) { PutLe32(b, kCompression, 5); }, Refusal::kDibFormat},
+      {"BI_BITFIELDS on 24 bits", [](Bytes& b) { PutLe32(b, kCompression, 3); },
+       Refusal::kDibFormat},
+      {"header size 64", [](Bytes& b) { PutLe32(b, 14, 64); }, Refusal::kDibHeaderCut},
+      {"header size 0", [](Bytes& b) { PutLe32(b, 14, 0); }, Refusal::kDibHeaderCut},
       {"header size past the end",
        [](Bytes& b) {
          PutLe32(b, 14, 124);
          b.resize(14 + 100);
-       }},
-      {"bfOffBits past the end", [](Bytes& b) { PutLe32(b, kOffBits, 100000); }},
-      {"bfOffBits inside the header", [](Bytes& b) { PutLe32(b, kOffBits, 20); }},
-      {"bfOffBits at the file header", [](Bytes& b) { PutLe32(b, kOffBits, 14); }},
-      {"bfOffBits 0xFFFFFFFF", [](Bytes& b) { PutLe32(b, kOffBits, 0xFFFFFFFF); }},
-      {"not BM", [](Bytes& b) { b[1] = 'A'; }},
-      {"file header only", [](Bytes& b) { b.resize(14); }},
+       },
+       Refusal::kDibHeaderCut},
+      {"bfOffBits past the end", [](Bytes& b) { PutLe32(b, kOffBits, 100000); },
+       Refusal::kDibRowsCut},
+      {"bfOffBits inside the header", [](Bytes& b) { PutLe32(b, kOffBits, 20); },
+       Refusal::kDibPixelOffset},
+      {"bfOffBits at the file header", [](Bytes& b) { PutLe32(b, kOffBits, 14); },
+       Refusal::kBmpPixelOffset},
+      {"bfOffBits 0xFFFFFFFF", [](Bytes& b) { PutLe32(b, kOffBits, 0xFFFFFFFF); },
+       Refusal::kDibRowsCut},
+      {"not BM", [](Bytes& b) { b[1] = 'A'; }, Refusal::kBmpSignature},
+      {"file header only", [](Bytes& b) { b.resize(14); }, Refusal::kDibHeaderCut},
   };
   const Bytes base = fixtures::EncodeBmp(4, 3, fixtures::GradientArgb(4, 3));
   ASSERT_TRUE(rt::DecodeBmp(base));
   for (const Case& c : cases) {
     Bytes file = base;
     c.breakIt(file);
-    EXPECT_FALSE(rt::DecodeBmp(file)) << c.why;
+    EXPECT_EQ(rt::DecodeBmp(file).reason(), c.refusal) << c.why;
   }
 }
 
@@ -309,17 +337,20 @@ TEST(DecodeBmp, BrokenTablesAndMasksGiveNothing) {
   ASSERT_TRUE(rt::DecodeBmp(palette));
   Bytes hugeTable = palette;
   PutLe32(hugeTable, kClrUsed, 0xFFFFFFFF);
-  EXPECT_FALSE(rt::DecodeBmp(hugeTable)) << "a colour table larger than the file";
+  EXPECT_EQ(rt::DecodeBmp(hugeTable).reason(), Refusal::kDibTableCut)
+      << "a colour table larger than the file";
 
   Bytes fields =
       fixtures::EncodeBmp(2, 1, fixtures::GradientArgb(2, 1), {.bitCount = 32, .bitFields = true});
   ASSERT_TRUE(rt::DecodeBmp(fields));
   Bytes gappy = fields;
   PutLe32(gappy, kFirstMask, 0x00F0F000);
-  EXPECT_FALSE(rt::DecodeBmp(gappy)) << "a red mask that is not one run of bits";
+  EXPECT_EQ(rt::DecodeBmp(gappy).reason(), Refusal::kDibMaskScattered)
+      << "a red mask that is not one run of bits";
   Bytes cut = fields;
   cut.resize(kFirstMask + 8);
-  EXPECT_FALSE(rt::DecodeBmp(cut)) << "masks cut off by the end of the file";
+  EXPECT_EQ(rt::DecodeBmp(cut).reason(), Refusal::kDibMasksCut)
+      << "masks cut off by the end of the file";
 }
 
 // The picture decoder looks at the first bytes only; the same bytes decode the same way
@@ -345,10 +376,14 @@ TEST(DecodePicture, ChoosesBmpIcoAndCurByMagicBytes) {
   std::vector<std::uint8_t> brokenBmp = bmp;
   brokenBmp.resize(30);
   EXPECT_FALSE(rt::DecodePicture(brokenBmp));
+  EXPECT_EQ(rt::ReadPlatformPicture(brokenBmp).reason(), Refusal::kDibHeaderCut);
   std::vector<std::uint8_t> typeThree = {0, 0, 3, 0, 1, 0};
   EXPECT_FALSE(rt::DecodePicture(typeThree));
+  EXPECT_EQ(rt::ReadPlatformPicture(typeThree).reason(), Refusal::kUnknownFormat);
   std::vector<std::uint8_t> dibWithoutFileHeader(bmp.begin() + 14, bmp.end());
   EXPECT_FALSE(rt::DecodePicture(dibWithoutFileHeader)) << "a bare DIB has no magic bytes";
+  EXPECT_EQ(rt::ReadPlatformPicture(dibWithoutFileHeader).reason(), Refusal::kUnknownFormat);
+  EXPECT_EQ(rt::ReadPlatformPicture({}).reason(), Refusal::kEmptyInput);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "sprite/sprite_picture.h"
 #include "support/gif_encoder.h"
 #include "support/pixel_compare.h"
+#include "support/refusal_print.h"
 
 namespace {
 
+using rt::Refusal;
 using sprite::kEmptyPixel;
 using sprite::kNoColorKey;
 using testgif::GifImage;
@@ -75,9 +77,19 @@ Pixels Mapped(const std::vector<std::uint8_t>& indices, const std::vector<Rgb>& 
   return out;
 }
 
-std::optional<sprite::SpritePicture> Decode(const Bytes& bytes, std::uint32_t key = kNoColorKey,
-                                            bool autoKey = false) {
+rt::Decoded<sprite::SpritePicture> Decode(const Bytes& bytes, std::uint32_t key = kNoColorKey,
+                                          bool autoKey = false) {
   return sprite::DecodeGif(bytes, key, autoKey);
+}
+
+// Why reading stopped: the decode's refusal when it gave no frame, else the report's reason
+// (nothing when it ended at the trailer).
+std::optional<Refusal> StopReason(const Bytes& bytes, const sprite::GifLimits& limits = {},
+                                  int* frames = nullptr) {
+  sprite::GifDecodeReport report;
+  const auto picture = sprite::DecodeGif(bytes, kNoColorKey, false, limits, &report);
+  if (frames != nullptr) *frames = picture ? picture->frameCount() : 0;
+  return picture ? report.stoppedBy : picture.reason();
 }
 
 // A 4 x 4 screen with one red 4 x 4 image, for tests about what surrounds the image.
@@ -91,6 +103,7 @@ TEST(GifHeader, RefusedBlocks) {
   struct Case {
     const char* why;
     Bytes bytes;
+    Refusal refusal;
   };
   Bytes badVersion = good;
   badVersion[4] = '8';
@@ -100,26 +113,32 @@ TEST(GifHeader, RefusedBlocks) {
   const Bytes tableOnly(good.begin(), good.begin() + 13 + 12);
   Bytes tableCut(good.begin(), good.begin() + 20);
   const Case cases[] = {
-      {"13 bytes: header only", Bytes(good.begin(), good.begin() + 13)},
-      {"GIF88a", badVersion},
-      {"GIF89A", lowerCase},
-      {"global table fills the block", tableOnly},
-      {"global table cut", tableCut},
-      {"zero width", GifWriter(0, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes()},
-      {"zero height", GifWriter(4, 0, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes()},
+      {"13 bytes: header only", Bytes(good.begin(), good.begin() + 13), Refusal::kGifHeaderCut},
+      {"GIF88a", badVersion, Refusal::kGifSignature},
+      {"GIF89A", lowerCase, Refusal::kGifSignature},
+      {"global table fills the block", tableOnly, Refusal::kGifHeaderCut},
+      {"global table cut", tableCut, Refusal::kGifHeaderCut},
+      {"zero width", GifWriter(0, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes(),
+       Refusal::kPictureSideZero},
+      {"zero height", GifWriter(4, 0, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes(),
+       Refusal::kPictureSideZero},
       {"side above the picture limit",
-       GifWriter(40000, 1, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes()},
+       GifWriter(40000, 1, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes(),
+       Refusal::kPictureTooLarge},
       {"screen above 16 million pixels",
-       GifWriter(4001, 4000, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes()},
-      {"trailer right after the header", GifWriter(4, 4, kPalette).Trailer().bytes()},
+       GifWriter(4001, 4000, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes(),
+       Refusal::kGifScreenTooLarge},
+      {"trailer right after the header", GifWriter(4, 4, kPalette).Trailer().bytes(),
+       Refusal::kGifNoImage},
   };
-  for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes)) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes).reason(), c.refusal) << c.why;
 }
 
 TEST(GifHeader, ScreenLimitIsInclusive) {
   const Bytes gif = GifWriter(10, 10, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes();
   EXPECT_TRUE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}));
-  EXPECT_FALSE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 99}));
+  EXPECT_EQ(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 99}).reason(),
+            Refusal::kGifScreenTooLarge);
 }
 
 TEST(GifHeader, Gif87aDecodes) {
@@ -418,6 +437,9 @@ TEST(GifLzw, CodesWithoutAStringFailTheImage) {
     image.codes = testgif::PackCodes(c.codes);
     const auto picture = Decode(GifWriter(3, 1, kPalette).Image(image).Trailer().bytes());
     EXPECT_EQ(picture.has_value(), c.decodes) << c.why;
+    if (!c.decodes) {
+      EXPECT_EQ(picture.reason(), Refusal::kGifLzwBadCode) << c.why;
+    }
   }
 }
 
@@ -446,7 +468,9 @@ TEST(GifLzw, MinimumCodeSizeFromOneToEleven) {
   for (int size : {12, 255}) {
     GifImage image = Solid(0, 0, 2, 2, 1);
     image.minCodeSize = size;
-    EXPECT_FALSE(Decode(GifWriter(2, 2, kPalette).Image(image).Trailer().bytes())) << size;
+    EXPECT_EQ(Decode(GifWriter(2, 2, kPalette).Image(image).Trailer().bytes()).reason(),
+              Refusal::kGifLzwCodeSize)
+        << size;
   }
   // Minimum code size 1: clear 2, end 3, literals 0 and 1 in 2-bit codes.
   GifImage one = Solid(0, 0, 2, 1, 0);
@@ -485,6 +509,7 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
     const char* why;
     Bytes gif;
     int frames;  // 0: no picture
+    std::optional<Refusal> stop;  // why reading stopped; nothing at the trailer
   };
   auto twoImages = [&](auto between) {
     GifWriter gif(4, 4, kPalette);
@@ -493,26 +518,33 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
     return gif.Image(Solid(0, 0, 2, 2, 1)).Trailer().bytes();
   };
   const Case cases[] = {
-      {"trailer", twoImages([](GifWriter&) {}), 2},
+      {"trailer", twoImages([](GifWriter&) {}), 2, std::nullopt},
       {"skipped extensions", twoImages([](GifWriter& g) {
          const Bytes loop{0x01, 0x00, 0x00};
          g.Comment("made by a test").Application("NETSCAPE2.0", loop).PlainText("hello");
        }),
-       2},
-      {"trailer before the second image", twoImages([](GifWriter& g) { g.Trailer(); }), 1},
-      {"unknown extension label", twoImages([&](GifWriter& g) { g.Raw(unknownLabel); }), 1},
-      {"unknown block byte", twoImages([&](GifWriter& g) { g.Raw(unknownBlock); }), 1},
+       2, std::nullopt},
+      {"trailer before the second image", twoImages([](GifWriter& g) { g.Trailer(); }), 1,
+       std::nullopt},
+      {"unknown extension label", twoImages([&](GifWriter& g) { g.Raw(unknownLabel); }), 1,
+       Refusal::kGifUnknownExtension},
+      {"unknown block byte", twoImages([&](GifWriter& g) { g.Raw(unknownBlock); }), 1,
+       Refusal::kGifUnknownBlock},
       {"extension sub-block past the end",
-       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutExtension).bytes(), 1},
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutExtension).bytes(), 1,
+       Refusal::kGifBlockPastEnd},
       {"graphic control cut",
-       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutControl).bytes(), 1},
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(cutControl).bytes(), 1,
+       Refusal::kGifBlockPastEnd},
       {"end of data after the first image, no trailer",
-       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).bytes(), 1},
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).bytes(), 1, Refusal::kGifDataEnded},
       {"second image's descriptor cut",
-       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(Bytes{0x2C, 0, 0, 0}).bytes(), 1},
-      {"later image failing", twoImages([&](GifWriter& g) { g.Image(failing); }), 1},
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Raw(Bytes{0x2C, 0, 0, 0}).bytes(), 1,
+       Refusal::kGifImageCut},
+      {"later image failing", twoImages([&](GifWriter& g) { g.Image(failing); }), 1,
+       Refusal::kGifLzwBadCode},
       {"zero-width image still makes a frame",
-       twoImages([](GifWriter& g) { g.Image(Solid(1, 1, 0, 3, 2)); }), 3},
+       twoImages([](GifWriter& g) { g.Image(Solid(1, 1, 0, 3, 2)); }), 3, std::nullopt},
       {"data ends right after the minimum code size",
        GifWriter(4, 4, kPalette)
            .Image([] {
@@ -521,15 +553,17 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
              return image;
            }())
            .bytes(),
-       1},
-      {"first image failing", GifWriter(4, 4, kPalette).Image(failing).Trailer().bytes(), 0},
+       1, Refusal::kGifDataEnded},
+      {"first image failing", GifWriter(4, 4, kPalette).Image(failing).Trailer().bytes(), 0,
+       Refusal::kGifLzwBadCode},
       {"local table cut",
        GifWriter(4, 4, kPalette).Raw(Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x87, 1, 2, 3}).bytes(),
-       0},
+       0, Refusal::kGifImageCut},
   };
   for (const Case& c : cases) {
-    const auto picture = Decode(c.gif);
-    EXPECT_EQ(picture ? picture->frameCount() : 0, c.frames) << c.why;
+    int frames = 0;
+    EXPECT_EQ(StopReason(c.gif, {}, &frames), c.stop) << c.why;
+    EXPECT_EQ(frames, c.frames) << c.why;
   }
 }
 
@@ -564,8 +598,11 @@ TEST(GifLimits, FrameBudgetKeepsTheFramesThatFit) {
   };
   for (const Case& c : {Case{3 * frameBytes, 3}, Case{4 * frameBytes - 1, 3}, Case{frameBytes, 1},
                         Case{frameBytes - 1, 0}, Case{100 * frameBytes, 5}}) {
-    const auto picture = sprite::DecodeGif(bytes, kNoColorKey, false, {.maxFrameBytes = c.budget});
-    EXPECT_EQ(picture ? picture->frameCount() : 0, c.frames) << c.budget;
+    int frames = 0;
+    const std::optional<Refusal> stop = StopReason(bytes, {.maxFrameBytes = c.budget}, &frames);
+    EXPECT_EQ(frames, c.frames) << c.budget;
+    EXPECT_EQ(stop, c.frames < 5 ? std::optional(Refusal::kGifFrameBudget) : std::nullopt)
+        << c.budget;
   }
 }
 
@@ -600,7 +637,8 @@ TEST(GifLimits, FrameBudgetGrowsWithTheFile) {
 
 TEST(GifLimits, ImageLargerThanAnyScreenFails) {
   const Bytes gif = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 11, 10, 1)).Trailer().bytes();
-  EXPECT_FALSE(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}));
+  EXPECT_EQ(sprite::DecodeGif(gif, kNoColorKey, false, {.maxScreenPixels = 100}).reason(),
+            Refusal::kGifImageTooLarge);
   const Bytes fits = GifWriter(4, 4, kPalette).Image(Solid(0, 0, 10, 10, 1)).Trailer().bytes();
   const auto picture = sprite::DecodeGif(fits, kNoColorKey, false, {.maxScreenPixels = 100});
   ASSERT_TRUE(picture);

@@ -375,7 +375,8 @@ void CheckCase(const Case& c) {
   ASSERT_EQ(ref.exact, c.giflibExact) << ref.note;
   ASSERT_EQ(ref.settledFrames, c.frames) << ref.note;
 
-  const std::optional<sprite::SpritePicture> ours = sprite::DecodeGif(bytes, c.keyColor, c.autoKey);
+  const std::optional<sprite::SpritePicture> ours =
+      sprite::DecodeGif(bytes, c.keyColor, c.autoKey).ToOptional();
   EXPECT_TRUE(giflib_ref::MatchesGiflib(ref, ours));
 }
 

@@ -52,7 +52,7 @@ Bytes ReadFile(const fs::path& path) {
 }
 
 std::optional<SpritePicture> Decode(const Bytes& bytes) {
-  return sprite::DecodeGif(bytes, kNoColorKey, false);
+  return sprite::DecodeGif(bytes, kNoColorKey, false).ToOptional();
 }
 
 // Our pixel with every fully transparent pixel made kEmptyPixel: its colour is not compared.

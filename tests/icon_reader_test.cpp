@@ -7,13 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/image/png_chunks.h"
 #include "support/pixel_compare.h"
 #include "support/dib_fixtures.h"
 #include "support/patterns.h"
+#include "support/refusal_print.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using rt::Refusal;
 using testing_support::SamePixels;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
@@ -73,7 +76,7 @@ TEST(ReadIconFile, GameStyleCursorAndIconHaveTheGameLayout) {
     EXPECT_EQ(Le32(file, EntryField(0, kEntryBytes)), 4264u);
     EXPECT_EQ(Le32(file, EntryField(0, kEntryOffset)), 22u);
 
-    std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+    rt::Decoded<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory->isCursor, cursor);
     ASSERT_EQ(directory->entries.size(), 1u);
@@ -134,18 +137,21 @@ TEST(ReadIconFile, MissingMaskIsToleratedOnlyWithAlpha) {
 
   fixtures::IconEntry zeroAlpha = withAlpha;
   zeroAlpha.zeroAlpha = true;
-  EXPECT_FALSE(rt::ReadBestIconImage(fixtures::EncodeIconFile({&zeroAlpha, 1}, false)))
+  EXPECT_EQ(rt::ReadIconImage(fixtures::EncodeIconFile({&zeroAlpha, 1}, false)).reason(),
+            Refusal::kIconMaskMissing)
       << "no alpha and no mask: nothing says which pixels show";
   fixtures::IconEntry rgb = withAlpha;
   rgb.bitCount = 24;
-  EXPECT_FALSE(rt::ReadBestIconImage(fixtures::EncodeIconFile({&rgb, 1}, false)));
+  EXPECT_EQ(rt::ReadIconImage(fixtures::EncodeIconFile({&rgb, 1}, false)).reason(),
+            Refusal::kIconMaskMissing);
 
   // A 24-bit entry whose byte count ends one byte into the last mask row.
   rgb.omitMask = false;
   Bytes cut = fixtures::EncodeIconFile({&rgb, 1}, false);
   ASSERT_TRUE(rt::ReadBestIconImage(cut));
   PutLe32(cut, EntryField(0, kEntryBytes), Le32(cut, EntryField(0, kEntryBytes)) - 3);
-  EXPECT_FALSE(rt::ReadBestIconImage(cut)) << "a truncated mask on a 24-bit entry";
+  EXPECT_EQ(rt::ReadIconImage(cut).reason(), Refusal::kIconMaskMissing)
+      << "a truncated mask on a 24-bit entry";
 }
 
 TEST(ReadIconFile, PngEntriesKeepTheirAlpha) {
@@ -166,9 +172,15 @@ TEST(ReadIconFile, PngEntriesKeepTheirAlpha) {
   ASSERT_TRUE(icon);
   EXPECT_TRUE(SamePixels(icon->image, 3, 2, few));
 
-  Bytes broken = fixtures::EncodeIconFile({&rgba, 1}, false);
-  broken[22 + 20] ^= 0xFF;  // inside IHDR: its checksum no longer matches
-  EXPECT_FALSE(rt::ReadBestIconImage(broken));
+  // The entry's PNG starts at byte 22; its IHDR data at 22 + 16.
+  Bytes tall = fixtures::EncodeIconFile({&rgba, 1}, false);
+  tall[22 + 20] ^= 0xFF;  // the height's top byte: refused for its size before any checksum
+  EXPECT_FALSE(rt::ReadBestIconImage(tall));
+  EXPECT_EQ(rt::ReadIconImage(tall).reason(), Refusal::kPictureTooLarge);
+  Bytes badCrc = fixtures::EncodeIconFile({&rgba, 1}, false);
+  badCrc[22 + 29] ^= 0xFF;  // the IHDR checksum: libpng's own complaint
+  EXPECT_FALSE(rt::ReadBestIconImage(badCrc));
+  EXPECT_EQ(rt::ReadIconImage(badCrc).reason(), Refusal::kPngChunkCrc);
 }
 
 // Each entry is told apart by its hot spot: x = its index in the directory.
@@ -199,7 +211,7 @@ TEST(PickIconEntry, LargestAreaThenMostBitsThenFirst) {
                          .hotspotX = static_cast<int>(entries.size())});
     }
     const Bytes file = fixtures::EncodeIconFile(entries, true);
-    std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+    rt::Decoded<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
     ASSERT_TRUE(directory);
     ASSERT_EQ(directory->entries.size(), entries.size());
     const rt::IconEntry* best = rt::PickIconEntry(*directory);
@@ -237,7 +249,7 @@ TEST(ReadIconFile, BrokenEntriesAreLeftOut) {
   };
   Bytes file = fixtures::EncodeIconFile(entries, true);
   PutLe32(file, EntryField(1, kEntryOffset), 0xFFFFFFF0);
-  std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+  rt::Decoded<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
   ASSERT_TRUE(directory);
   ASSERT_EQ(directory->entries.size(), 2u);
   EXPECT_EQ(directory->entries[0].hotspotX, 0);
@@ -264,10 +276,10 @@ TEST(ReadIconFile, OnlyTheChosenEntryIsDecoded) {
   const std::size_t png = Le32(file, EntryField(1, kEntryOffset));
   const std::size_t pngSize = Le32(file, EntryField(1, kEntryBytes));
   file[png + pngSize - 12 - 1] ^= 0xFF;  // the IDAT checksum, just before IEND's 12 bytes
-  std::optional<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
+  rt::Decoded<rt::IconDirectory> directory = rt::ReadIconDirectory(file);
   ASSERT_TRUE(directory);
   EXPECT_EQ(rt::PickIconEntry(*directory)->hotspotX, 1);
-  EXPECT_FALSE(rt::DecodeIconEntry(*rt::PickIconEntry(*directory)));
+  EXPECT_EQ(rt::DecodeIconEntry(*rt::PickIconEntry(*directory)).reason(), Refusal::kPngChunkCrc);
   EXPECT_FALSE(rt::ReadBestIconImage(file));
   EXPECT_TRUE(rt::DecodeIconEntry(directory->entries[0]));
 
@@ -288,51 +300,67 @@ TEST(ReadIconFile, BrokenFilesGiveNothing) {
   struct Case {
     const char* why;
     std::function<void(Bytes&)> breakIt;
+    Refusal refusal;
   };
   const std::vector<Case> cases = {
-      {"reserved not 0", [](Bytes& b) { PutLe16(b, 0, 1); }},
-      {"type 0", [](Bytes& b) { PutLe16(b, 2, 0); }},
-      {"type 3", [](Bytes& b) { PutLe16(b, 2, 3); }},
-      {"count 0", [](Bytes& b) { PutLe16(b, 4, 0); }},
-      {"count past the limit", [](Bytes& b) { PutLe16(b, 4, rt::kMaxIconEntries + 1); }},
-      {"count past the directory", [](Bytes& b) { PutLe16(b, 4, 200); }},
+      {"reserved not 0", [](Bytes& b) { PutLe16(b, 0, 1); }, Refusal::kIconType},
+      {"type 0", [](Bytes& b) { PutLe16(b, 2, 0); }, Refusal::kIconType},
+      {"type 3", [](Bytes& b) { PutLe16(b, 2, 3); }, Refusal::kIconType},
+      {"count 0", [](Bytes& b) { PutLe16(b, 4, 0); }, Refusal::kIconEntryCount},
+      {"count past the limit", [](Bytes& b) { PutLe16(b, 4, rt::kMaxIconEntries + 1); },
+       Refusal::kIconEntryCount},
+      {"count past the directory", [](Bytes& b) { PutLe16(b, 4, 200); }, Refusal::kIconHeaderCut},
       {"data offset past the end",
-       [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 100000); }},
+       [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 100000); },
+       Refusal::kIconEntryOutside},
       {"data overlapping the end",
        [](Bytes& b) {
          PutLe32(b, EntryField(0, kEntryBytes), Le32(b, EntryField(0, kEntryBytes)) + 1);
-       }},
-      {"offset + size wraps", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0xFFFFFFFF); }},
-      {"data inside the directory", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 6); }},
-      {"data size 0", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0); }},
-      {"DIB width 0", [=](Bytes& b) { PutLe32(b, dib + 4, 0); }},
-      {"DIB height 1 (no picture row)", [=](Bytes& b) { PutLe32(b, dib + 8, 1); }},
+       },
+       Refusal::kIconEntryOutside},
+      {"offset + size wraps", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0xFFFFFFFF); },
+       Refusal::kIconEntryOutside},
+      {"data inside the directory", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryOffset), 6); },
+       Refusal::kIconEntryOutside},
+      {"data size 0", [](Bytes& b) { PutLe32(b, EntryField(0, kEntryBytes), 0); },
+       Refusal::kIconEntryOutside},
+      {"DIB width 0", [=](Bytes& b) { PutLe32(b, dib + 4, 0); }, Refusal::kPictureSideZero},
+      {"DIB height 1 (no picture row)", [=](Bytes& b) { PutLe32(b, dib + 8, 1); },
+       Refusal::kPictureSideZero},
       {"DIB 100000 x 100000",
        [=](Bytes& b) {
          PutLe32(b, dib + 4, 100000);
          PutLe32(b, dib + 8, 200000);
-       }},
-      {"DIB larger than its entry", [=](Bytes& b) { PutLe32(b, dib + 8, 64); }},
-      {"DIB header size 64", [=](Bytes& b) { PutLe32(b, dib, 64); }},
-      {"DIB planes 0", [=](Bytes& b) { PutLe16(b, dib + 12, 0); }},
-      {"DIB RLE8", [=](Bytes& b) { PutLe32(b, dib + 16, 1); }},
+       },
+       Refusal::kPictureTooLarge},
+      {"DIB larger than its entry", [=](Bytes& b) { PutLe32(b, dib + 8, 64); },
+       Refusal::kDibRowsCut},
+      {"DIB header size 64", [=](Bytes& b) { PutLe32(b, dib, 64); }, Refusal::kDibHeaderCut},
+      {"DIB planes 0", [=](Bytes& b) { PutLe16(b, dib + 12, 0); }, Refusal::kDibPlanes},
+      {"DIB RLE8", [=](Bytes& b) { PutLe32(b, dib + 16, 1); }, Refusal::kDibFormat},
+      // The signature over the DIB's first bytes: the DIB's height (16, little-endian) then reads
+      // as a chunk of 268,435,456 bytes.
       {"PNG signature, nothing after",
        [=](Bytes& b) {
-         const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-         std::copy(std::begin(sig), std::end(sig), b.begin() + dib);
-       }},
-      {"directory only", [](Bytes& b) { b.resize(22); }},
-      {"header only", [](Bytes& b) { b.resize(6); }},
+         std::copy(rt::kPngSignature.begin(), rt::kPngSignature.end(), b.begin() + dib);
+       },
+       Refusal::kPngChunkPastEnd},
+      {"directory only", [](Bytes& b) { b.resize(22); }, Refusal::kIconEntryOutside},
+      {"header only", [](Bytes& b) { b.resize(6); }, Refusal::kIconHeaderCut},
   };
   for (const Case& c : cases) {
     Bytes file = base;
     c.breakIt(file);
     EXPECT_FALSE(rt::ReadBestIconImage(file)) << c.why;
-    EXPECT_FALSE(rt::ReadBestIconImage(file)) << c.why;
+    EXPECT_EQ(rt::ReadIconImage(file).reason(), c.refusal) << c.why;
   }
+  // A cut in the directory, or one that leaves the entry's data running past the end.
   for (std::size_t n = 0; n < base.size(); ++n) {
     EXPECT_FALSE(rt::ReadBestIconImage(std::span(base).first(n)))
         << "cut to " << n << " of " << base.size();
+    EXPECT_EQ(rt::ReadIconImage(std::span(base).first(n)).reason(),
+              n < 22 ? Refusal::kIconHeaderCut : Refusal::kIconEntryOutside)
+        << "cut to " << n;
   }
 }
 

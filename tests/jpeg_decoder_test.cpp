@@ -17,6 +17,7 @@
 #include "sprite/sprite_picture.h"
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
+#include "support/refusal_print.h"
 
 namespace rt {
 namespace {
@@ -127,7 +128,7 @@ TEST(DecodeJpeg, VariantsMatchLibjpegExactlyAndTheSourceClosely) {
     const auto source = TileArgb(kW, kH, v.options.grey);
     const Bytes jpeg = fixtures::EncodeJpeg(kW, kH, source, v.options);
     ASSERT_FALSE(jpeg.empty());
-    const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+    const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
     ASSERT_TRUE(bitmap.has_value());
     EXPECT_TRUE(SameAsReference(*bitmap, jpeg));
     EXPECT_TRUE(CloseToTiles(*bitmap, kW, kH, source, 2));
@@ -151,7 +152,7 @@ TEST(DecodeJpeg, OddSizesKeepTheirSize) {
                    std::to_string(sampling));
       const Bytes jpeg =
           fixtures::EncodeJpeg(w, h, fixtures::GradientArgb(w, h), {.lumaSampling = sampling});
-      const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+      const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
       ASSERT_TRUE(bitmap.has_value());
       EXPECT_TRUE(SameAsReference(*bitmap, jpeg));
     }
@@ -173,7 +174,7 @@ TEST(DecodeJpeg, FieldBackgroundSizedBaseline) {
   EXPECT_FALSE(header->progressive);
   EXPECT_TRUE(header->lumaH == 2 && header->lumaV == 2);
 
-  const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+  const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
   ASSERT_TRUE(bitmap.has_value());
   EXPECT_TRUE(SameAsReference(*bitmap, jpeg));
   EXPECT_TRUE(CloseToTiles(*bitmap, kW, kH, source, 2));
@@ -195,7 +196,7 @@ TEST(DecodeJpeg, CmykAndYcckGiveTheColoursTheInksMake) {
     SCOPED_TRACE(v.name);
     const Bytes jpeg = fixtures::EncodeJpeg(kW, kH, source, v.options);
     ASSERT_FALSE(jpeg.empty());
-    const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+    const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
     ASSERT_TRUE(bitmap.has_value());
     // Ink amounts are rounded once more on the way in and out.
     EXPECT_TRUE(CloseToTiles(*bitmap, kW, kH, source, 3));
@@ -208,7 +209,7 @@ TEST(DecodeJpeg, BytesAfterTheEndMarkerAreIgnored) {
   const Bytes jpeg = fixtures::EncodeJpeg(32, 32, source);
   Bytes padded = jpeg;
   padded.insert(padded.end(), {0x00, 0x11, 0xFF, 0xD8, 0x42});
-  const std::optional<Bitmap> bitmap = DecodeJpeg(padded);
+  const Decoded<Bitmap> bitmap = DecodeJpeg(padded);
   ASSERT_TRUE(bitmap.has_value());
   EXPECT_TRUE(SameAsReference(*bitmap, jpeg));
 }
@@ -222,12 +223,21 @@ TEST(DecodeJpeg, TruncatedFilesGiveNothing) {
     const Bytes jpeg = fixtures::EncodeJpeg(24, 20, source, v.options);
     ASSERT_TRUE(DecodeJpeg(jpeg).has_value()) << v.name;
     std::vector<std::size_t> decoded;
+    std::vector<std::size_t> otherReason;  // cut past the signature, yet not "data ended"
     for (std::size_t n = 0; n < jpeg.size(); ++n) {
-      if (DecodeJpeg(std::span(jpeg).first(n))) decoded.push_back(n);
+      const Decoded<Bitmap> bitmap = DecodeJpeg(std::span(jpeg).first(n));
+      if (bitmap) {
+        decoded.push_back(n);
+      } else if (n >= 3 && bitmap.refusal() != Refusal::kJpegDataEnded) {
+        otherReason.push_back(n);
+      }
     }
     EXPECT_TRUE(decoded.empty()) << v.name << ": " << decoded.size() << " of " << jpeg.size()
                                  << " cut lengths decoded, the first "
                                  << (decoded.empty() ? 0 : decoded.front());
+    EXPECT_TRUE(otherReason.empty()) << v.name << ": " << otherReason.size()
+                                     << " cuts refused for another reason, the first at "
+                                     << (otherReason.empty() ? 0 : otherReason.front());
   }
 }
 
@@ -242,20 +252,24 @@ TEST(DecodeJpeg, BadInputsGiveNothing) {
   struct Case {
     const char* why;
     Bytes bytes;
+    Refusal refusal;
   };
   const Case cases[] = {
-      {"zero bytes", {}},
-      {"start-of-image marker only", {0xFF, 0xD8}},
-      {"the three signature bytes", {0xFF, 0xD8, 0xFF}},
-      {"start then end of image", {0xFF, 0xD8, 0xFF, 0xD9}},
-      {"garbage after the signature", garbage},
-      {"cut inside the header", cutHeader},
-      {"header claims 65535 x 65535 (would need 16 GiB)", fixtures::WithJpegSize(small, 65535, 65535)},
-      {"header claims a zero width", fixtures::WithJpegSize(small, 0, 8)},
-      {"header claims more rows than the data holds", fixtures::WithJpegSize(small, 8, 4000)},
-      {"not a JPEG at all", {'B', 'M', 0, 0}},
+      {"zero bytes", {}, Refusal::kJpegSignature},
+      {"start-of-image marker only", {0xFF, 0xD8}, Refusal::kJpegSignature},
+      {"the three signature bytes", {0xFF, 0xD8, 0xFF}, Refusal::kJpegDataEnded},
+      {"start then end of image", {0xFF, 0xD8, 0xFF, 0xD9}, Refusal::kJpegLibraryError},
+      {"garbage after the signature", garbage, Refusal::kJpegLibraryError},
+      {"cut inside the header", cutHeader, Refusal::kJpegDataEnded},
+      {"header claims 65535 x 65535 (would need 16 GiB)", fixtures::WithJpegSize(small, 65535, 65535),
+       Refusal::kPictureTooLarge},
+      {"header claims a zero width", fixtures::WithJpegSize(small, 0, 8),
+       Refusal::kPictureSideZero},
+      {"header claims more rows than the data holds", fixtures::WithJpegSize(small, 8, 4000),
+       Refusal::kJpegDataEnded},
+      {"not a JPEG at all", {'B', 'M', 0, 0}, Refusal::kJpegSignature},
   };
-  for (const Case& c : cases) EXPECT_FALSE(DecodeJpeg(c.bytes).has_value()) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(DecodeJpeg(c.bytes).reason(), c.refusal) << c.why;
 }
 
 // Sides up to kMaxPictureSide decode; one pixel more is refused before any pixel is stored.
@@ -270,8 +284,11 @@ TEST(DecodeJpeg, SideLimit) {
     const Bytes jpeg = fixtures::EncodeJpeg(
         c.width, c.height, std::vector<std::uint32_t>(std::size_t(c.width) * c.height, 0xFF336699));
     ASSERT_FALSE(jpeg.empty());
-    const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+    const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
     EXPECT_EQ(bitmap.has_value(), c.decodes) << c.width << " x " << c.height;
+    if (!c.decodes) {
+      EXPECT_EQ(bitmap.reason(), Refusal::kPictureTooLarge);
+    }
     if (bitmap) {
       EXPECT_EQ(bitmap->width, c.width);
     }
@@ -294,7 +311,11 @@ TEST(DecodeJpeg, ScanLimit) {
     const std::optional<fixtures::ReferenceJpeg> ref = fixtures::ReferenceDecodeJpeg(jpeg);
     ASSERT_TRUE(ref.has_value()) << c.what;
     EXPECT_EQ(ref->scans > kMaxJpegScans, !c.decodes) << c.what << ": " << ref->scans;
-    EXPECT_EQ(DecodeJpeg(jpeg).has_value(), c.decodes) << c.what;
+    const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
+    EXPECT_EQ(bitmap.has_value(), c.decodes) << c.what;
+    if (!c.decodes) {
+      EXPECT_EQ(bitmap.reason(), Refusal::kJpegTooManyScans) << c.what;
+    }
   }
 }
 
@@ -317,7 +338,7 @@ TEST(DecodePicture, TellsJpegByContent) {
 TEST(LoadFromBytes, JpegIsOneOpaqueFrameKeyedAsAsked) {
   const auto source = TileArgb(40, 24);
   const Bytes jpeg = fixtures::EncodeJpeg(40, 24, source);
-  const std::optional<Bitmap> bitmap = DecodeJpeg(jpeg);
+  const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
   ASSERT_TRUE(bitmap.has_value());
   const std::uint32_t topLeft = bitmap->at(0, 0);
   // The colour value of the top-left pixel: red in the low byte.

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
+#include "support/refusal_print.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using rt::Refusal;
 
 std::uint32_t Be32(const Bytes& b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
@@ -35,7 +38,7 @@ std::size_t IdatBytes(const Bytes& png) {
 TEST(PngOutline, ReadsTheHeaderAndCountsTheImageData) {
   const Bytes png =
       fixtures::EncodePngRgba(5, 3, fixtures::GradientArgb(5, 3), /*interlaced=*/true);
-  const std::optional<rt::PngOutline> outline = rt::ReadPngOutline(png);
+  const rt::Decoded<rt::PngOutline> outline = rt::ReadPngOutline(png);
   ASSERT_TRUE(outline);
   EXPECT_EQ(outline->width, 5u);
   EXPECT_EQ(outline->height, 3u);
@@ -58,25 +61,85 @@ TEST(PngOutline, FramingThatDoesNotFitGivesNothing) {
   struct Case {
     const char* why;
     void (*breakIt)(Bytes&, std::size_t);
+    Refusal refusal;
   };
   const Case cases[] = {
-      {"no signature", [](Bytes& b, std::size_t) { b[1] = 'p'; }},
-      {"IHDR of 12 bytes", [](Bytes& b, std::size_t) { PutBe32(b, 8, 12); }},
-      {"first chunk not IHDR", [](Bytes& b, std::size_t) { b[12] = 'J'; }},
-      {"a length past the end", [](Bytes& b, std::size_t at) { PutBe32(b, at, 0x00100000); }},
+      {"no signature", [](Bytes& b, std::size_t) { b[1] = 'p'; }, Refusal::kPngSignature},
+      {"IHDR of 12 bytes", [](Bytes& b, std::size_t) { PutBe32(b, 8, 12); }, Refusal::kPngNoIhdr},
+      {"first chunk not IHDR", [](Bytes& b, std::size_t) { b[12] = 'J'; }, Refusal::kPngNoIhdr},
+      {"a length past the end", [](Bytes& b, std::size_t at) { PutBe32(b, at, 0x00100000); },
+       Refusal::kPngChunkPastEnd},
       {"a length one past the end",
-       [](Bytes& b, std::size_t at) { PutBe32(b, at, static_cast<std::uint32_t>(b.size() - at - 11)); }},
-      {"a length above 2^31 - 1", [](Bytes& b, std::size_t at) { PutBe32(b, at, 0x80000000u); }},
-      {"no IEND", [](Bytes& b, std::size_t) { b.resize(b.size() - 12); }},
+       [](Bytes& b, std::size_t at) { PutBe32(b, at, static_cast<std::uint32_t>(b.size() - at - 11)); },
+       Refusal::kPngChunkPastEnd},
+      {"a length above 2^31 - 1", [](Bytes& b, std::size_t at) { PutBe32(b, at, 0x80000000u); },
+       Refusal::kPngChunkPastEnd},
+      {"no IEND", [](Bytes& b, std::size_t) { b.resize(b.size() - 12); }, Refusal::kPngNoIend},
   };
   for (const Case& c : cases) {
     Bytes png = base;
     c.breakIt(png, second);
-    EXPECT_FALSE(rt::ReadPngOutline(png)) << c.why;
+    EXPECT_EQ(rt::ReadPngOutline(png).reason(), c.refusal) << c.why;
   }
   for (std::size_t n = 0; n < base.size(); ++n) {
     EXPECT_FALSE(rt::ReadPngOutline(std::span(base).first(n))) << "cut to " << n;
   }
+}
+
+// What both PNG readers check before libpng: the framing, then the size the outline claims.
+TEST(PngOutline, CheckedStreamsAreRefusedForTheirSize) {
+  auto withHeader = [](std::uint32_t width, std::uint32_t height, std::uint8_t colorType) {
+    Bytes png = fixtures::EncodePngRgba(4, 4, fixtures::GradientArgb(4, 4));
+    PutBe32(png, 16, width);
+    PutBe32(png, 20, height);
+    png[25] = colorType;
+    return png;  // the IHDR checksum is stale; libpng would see it, the walk does not
+  };
+  struct Case {
+    const char* why;
+    Bytes png;
+    std::optional<Refusal> refusal;
+  };
+  const Case cases[] = {
+      {"as written", withHeader(4, 4, 6), std::nullopt},
+      {"width 0", withHeader(0, 4, 6), Refusal::kPictureSideZero},
+      {"a side above 32768", withHeader(32769, 1, 6), Refusal::kPictureTooLarge},
+      {"colour type 5", withHeader(4, 4, 5), Refusal::kPngBadHeader},
+      {"more rows than the image data fills", withHeader(4096, 4096, 6),
+       Refusal::kPngDataCannotFill},
+      {"no signature", Bytes(40, 0), Refusal::kPngSignature},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rt::CheckPngStream(c.png).reason(), c.refusal) << c.why;
+}
+
+// libpng's messages as the readers meet them: chunk complaints carry the chunk's name first.
+TEST(PngLibraryRefusal, NamesTheCauseOfLibpngsMessages) {
+  struct Case {
+    const char* message;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"IDAT: CRC error", Refusal::kPngChunkCrc},
+      {"IHDR: CRC error", Refusal::kPngChunkCrc},
+      {"read Error", Refusal::kPngDataEnded},
+      {"Not enough image data", Refusal::kPngDataEnded},
+      {"Invalid IHDR data", Refusal::kPngBadHeader},
+      {"Out of memory", Refusal::kOutOfMemory},
+      {"IDAT: invalid distance too far back", Refusal::kPngBadImageData},
+      {"bad adaptive filter value", Refusal::kPngBadImageData},
+      {"PLTE: invalid", Refusal::kPngLibraryError},
+      {"", Refusal::kPngLibraryError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rt::PngLibraryRefusal(c.message), c.refusal) << c.message;
+}
+
+TEST(PngSignature, LooksLikePngNeedsAllEightBytes) {
+  const Bytes png(rt::kPngSignature.begin(), rt::kPngSignature.end());
+  EXPECT_TRUE(rt::LooksLikePng(png));
+  EXPECT_FALSE(rt::LooksLikePng(std::span(png).first(7)));
+  Bytes lowerCase = png;
+  lowerCase[1] = 'p';
+  EXPECT_FALSE(rt::LooksLikePng(lowerCase));
 }
 
 TEST(PngOutline, FilteredBytesCountEveryRowOfEveryPass) {

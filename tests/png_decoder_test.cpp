@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/refusal.h"
 #include "support/pixel_compare.h"
+#include "support/refusal_print.h"
 #include "sprite/pixel.h"
 #include "sprite/sprite_picture.h"
 #include "support/patterns.h"
@@ -28,6 +30,7 @@ using fixtures::EncodePngRgba;
 using fixtures::PngImage;
 using sprite::DecodePng;
 using sprite::kNoColorKey;
+using rt::Refusal;
 using sprite::SpritePicture;
 using testing_support::SamePixels;
 
@@ -39,8 +42,8 @@ constexpr std::uint32_t FromArgb(std::uint32_t argb) {
   return ((255u - (argb >> 24)) << 24) | (argb & 0x00FFFFFFu);
 }
 
-std::optional<SpritePicture> Decode(const std::vector<std::uint8_t>& png,
-                                    std::uint32_t key = kNoColorKey, bool autoKey = false) {
+rt::Decoded<SpritePicture> Decode(const std::vector<std::uint8_t>& png,
+                                  std::uint32_t key = kNoColorKey, bool autoKey = false) {
   return DecodePng(png, key, autoKey);
 }
 
@@ -110,7 +113,7 @@ TEST(PngDecoder, RgbaKeepsItsAlphaAsTransparency) {
   // Every alpha step and colour ramp over a small picture, so a swapped channel or an
   // inverted/uninverted alpha shows at once.
   const std::vector<std::uint32_t> argb = fixtures::GradientArgb(37, 9);
-  std::optional<SpritePicture> pic = Decode(EncodePngRgba(37, 9, argb));
+  rt::Decoded<SpritePicture> pic = Decode(EncodePngRgba(37, 9, argb));
   ASSERT_TRUE(pic);
   ASSERT_EQ(pic->width(), 37);
   ASSERT_EQ(pic->height(), 9);
@@ -123,7 +126,7 @@ TEST(PngDecoder, RgbaKeepsItsAlphaAsTransparency) {
 
 TEST(PngDecoder, AlphaZeroIsFullyTransparentAndAlpha255Opaque) {
   const std::vector<std::uint32_t> argb = {0x00112233u, 0xFF445566u, 0x80778899u, 0x01AABBCCu};
-  std::optional<SpritePicture> pic = Decode(EncodePngRgba(4, 1, argb));
+  rt::Decoded<SpritePicture> pic = Decode(EncodePngRgba(4, 1, argb));
   ASSERT_TRUE(pic);
   const std::vector<std::uint32_t> expected = {0xFF112233u, 0x00445566u, 0x7F778899u, 0xFEAABBCCu};
   EXPECT_TRUE(SamePixels(expected, pic->frame(0).pixels, 4));
@@ -144,7 +147,7 @@ TEST(PngDecoder, ColorKeyIsPassedThroughOrTakenFromTheTopLeftPixel) {
       {0x00123456u, true, 0x001E140Au},
   };
   for (const Case& c : cases) {
-    std::optional<SpritePicture> pic = Decode(png, c.keyColor, c.autoKey);
+    rt::Decoded<SpritePicture> pic = Decode(png, c.keyColor, c.autoKey);
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->frame(0).colorKey, c.expected)
         << "keyColor " << std::hex << c.keyColor << " autoKey " << c.autoKey;
@@ -154,7 +157,7 @@ TEST(PngDecoder, ColorKeyIsPassedThroughOrTakenFromTheTopLeftPixel) {
 TEST(PngDecoder, RgbIsOpaqueWithItsColoursInPixelOrder) {
   PngImage image = Image(3, 1, PNG_COLOR_TYPE_RGB, 8);
   image.rows = {0x01, 0x02, 0x03, 0xFF, 0x00, 0x80, 0x00, 0x00, 0x00};
-  std::optional<SpritePicture> pic = Decode(EncodePng(image), kNoColorKey, true);
+  rt::Decoded<SpritePicture> pic = Decode(EncodePng(image), kNoColorKey, true);
   ASSERT_TRUE(pic);
   EXPECT_TRUE(SamePixels({{0x00010203u, 0x00FF0080u, 0x00000000u}}, pic->frame(0).pixels, 3));
   EXPECT_EQ(pic->frame(0).colorKey, 0x00030201u);
@@ -192,7 +195,7 @@ TEST(PngDecoder, PaletteAndGreyAtEveryDepthAreOpaque) {
         const std::vector<std::uint8_t> row = PackRow(samples, depth);
         image.rows.insert(image.rows.end(), row.begin(), row.end());
       }
-      std::optional<SpritePicture> pic = Decode(EncodePng(image));
+      rt::Decoded<SpritePicture> pic = Decode(EncodePng(image));
       ASSERT_TRUE(pic) << "colour type " << colorType << " depth " << depth;
       EXPECT_TRUE(SamePixels(expected, pic->frame(0).pixels, kWidth))
           << "colour type " << colorType << " depth " << depth;
@@ -205,7 +208,7 @@ TEST(PngDecoder, PaletteIndexBeyondTheFilesPaletteIsBlack) {
   PngImage image = Image(2, 1, PNG_COLOR_TYPE_PALETTE, 4);
   image.paletteRgb = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
   image.rows = PackRow({1, 3}, 4);
-  std::optional<SpritePicture> pic = Decode(EncodePng(image));
+  rt::Decoded<SpritePicture> pic = Decode(EncodePng(image));
   ASSERT_TRUE(pic);
   EXPECT_TRUE(SamePixels({{0x00405060u, 0x00000000u}}, pic->frame(0).pixels, 2));
 }
@@ -225,7 +228,7 @@ TEST(PngDecoder, SixteenBitFilesKeepTheHighByte) {
   for (const Case& c : cases) {
     PngImage image = Image(1, 1, c.colorType, 16);
     image.rows = PackRow(c.samples, 16);
-    std::optional<SpritePicture> pic = Decode(EncodePng(image));
+    rt::Decoded<SpritePicture> pic = Decode(EncodePng(image));
     ASSERT_TRUE(pic) << c.name;
     EXPECT_EQ(pic->frame(0).pixels[0], c.expected) << c.name;
   }
@@ -234,7 +237,7 @@ TEST(PngDecoder, SixteenBitFilesKeepTheHighByte) {
 TEST(PngDecoder, GreyWithAlphaKeepsItsAlphaWithTheGreyInAllColours) {
   PngImage image = Image(3, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
   image.rows = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x40};
-  std::optional<SpritePicture> pic = Decode(EncodePng(image), kNoColorKey, true);
+  rt::Decoded<SpritePicture> pic = Decode(EncodePng(image), kNoColorKey, true);
   ASSERT_TRUE(pic);
   EXPECT_TRUE(SamePixels({{0xFF000000u, 0x00808080u, 0xBFFFFFFFu}}, pic->frame(0).pixels, 3));
   EXPECT_EQ(pic->frame(0).colorKey, 0x00000000u);
@@ -258,7 +261,7 @@ TEST(PngDecoder, TransparencyChunkIsNotApplied) {
       {"grey", grey, {0x00000000u, 0x00090909u}},
   };
   for (const Case& c : cases) {
-    std::optional<SpritePicture> pic = Decode(EncodePng(c.image));
+    rt::Decoded<SpritePicture> pic = Decode(EncodePng(c.image));
     ASSERT_TRUE(pic) << c.name;
     EXPECT_TRUE(SamePixels(c.expected, pic->frame(0).pixels, 2)) << c.name;
   }
@@ -269,7 +272,7 @@ TEST(PngDecoder, BackgroundChunkComposesOntoItsColour) {
   PngImage rgba = Image(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
   rgba.rows = {0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x80};
   rgba.bkgdRgb = std::array<std::uint16_t, 3>{0, 0, 255};
-  std::optional<SpritePicture> pic = Decode(EncodePng(rgba));
+  rt::Decoded<SpritePicture> pic = Decode(EncodePng(rgba));
   ASSERT_TRUE(pic);
   const std::vector<std::uint32_t>& px = pic->frame(0).pixels;
   EXPECT_EQ(px[0], 0x000000FFu) << "alpha 0 shows the background";
@@ -328,9 +331,9 @@ TEST(PngDecoder, InterlacedEqualsNonInterlaced) {
         std::vector<std::uint8_t> row = PackRow(samples, t.depth);
         image.rows.insert(image.rows.end(), row.begin(), row.end());
       }
-      std::optional<SpritePicture> plain = Decode(EncodePng(image));
+      rt::Decoded<SpritePicture> plain = Decode(EncodePng(image));
       image.interlaced = true;
-      std::optional<SpritePicture> interlaced = Decode(EncodePng(image));
+      rt::Decoded<SpritePicture> interlaced = Decode(EncodePng(image));
       const std::string what = "type " + std::to_string(t.colorType) + " depth " +
                                std::to_string(t.depth) + " size " + std::to_string(s.width) + "x" +
                                std::to_string(s.height);
@@ -350,13 +353,14 @@ TEST(PngDecoder, ShortOrForeignBlocksGiveNothing) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    Refusal why;
   } cases[] = {
-      {"empty", {}},
-      {"seven signature bytes", {signature.begin(), signature.end() - 1}},
-      {"signature alone", signature},
-      {"not a signature", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}},
+      {"empty", {}, Refusal::kPngSignature},
+      {"seven signature bytes", {signature.begin(), signature.end() - 1}, Refusal::kPngSignature},
+      {"signature alone", signature, Refusal::kPngNoIhdr},
+      {"not a signature", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, Refusal::kPngSignature},
   };
-  for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes)) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes).reason(), c.why) << c.name;
 }
 
 TEST(PngDecoder, TruncatedFileGivesNothingNeverAPartialPicture) {
@@ -366,23 +370,26 @@ TEST(PngDecoder, TruncatedFileGivesNothingNeverAPartialPicture) {
   const std::size_t iend = FindChunk(png, "IEND");
   ASSERT_NE(idat, std::string::npos);
   ASSERT_NE(iend, std::string::npos);
+  // Every cut is refused by the framing walk, before libpng sees the bytes: a chunk that runs
+  // past the end, or no room left for the IEND chunk.
   struct Cut {
     const char* where;
     std::size_t length;
+    Refusal why;
   } named[] = {
-      {"inside the IHDR", 20},
-      {"after the IHDR", idat},
-      {"inside the IDAT header", idat + 6},
-      {"half the pixel data", (idat + iend) / 2},
-      {"before the IDAT CRC", iend - 4},
-      {"without IEND", iend},
-      {"IEND without its CRC", png.size() - 4},
-      {"last byte missing", png.size() - 1},
+      {"inside the IHDR", 20, Refusal::kPngChunkPastEnd},
+      {"after the IHDR", idat, Refusal::kPngNoIend},
+      {"inside the IDAT header", idat + 6, Refusal::kPngNoIend},
+      {"half the pixel data", (idat + iend) / 2, Refusal::kPngChunkPastEnd},
+      {"before the IDAT CRC", iend - 4, Refusal::kPngChunkPastEnd},
+      {"without IEND", iend, Refusal::kPngNoIend},
+      {"IEND without its CRC", png.size() - 4, Refusal::kPngNoIend},
+      {"last byte missing", png.size() - 1, Refusal::kPngNoIend},
   };
   for (const Cut& cut : named) {
     const std::vector<std::uint8_t> part(png.begin(),
                                          png.begin() + static_cast<std::ptrdiff_t>(cut.length));
-    EXPECT_FALSE(Decode(part)) << cut.where;
+    EXPECT_EQ(Decode(part).reason(), cut.why) << cut.where;
     SpritePicture picture;
     EXPECT_FALSE(picture.LoadFromBytes(part, kNoColorKey, false)) << cut.where;
     EXPECT_TRUE(picture.empty()) << cut.where;
@@ -405,17 +412,22 @@ TEST(PngDecoder, BadChecksumsGiveNothing) {
   struct Case {
     const char* name;
     std::size_t offset;
+    Refusal why;
   } cases[] = {
-      {"IHDR CRC", 29},
-      {"IHDR data (width) under a stale CRC", 18},
-      {"IDAT data under a stale CRC", idat + 10},
-      {"IDAT CRC", FindChunk(png, "IEND") - 1},
-      {"IEND CRC", png.size() - 1},
+      {"IHDR CRC", 29, Refusal::kPngChunkCrc},
+      // The width's third byte makes it 23,048: more than the image data can fill, refused
+      // before libpng reads any CRC.
+      {"IHDR data (width) under a stale CRC", 18, Refusal::kPngDataCannotFill},
+      {"IHDR height under a stale CRC", 23, Refusal::kPngChunkCrc},
+      // The spoilt deflate stream fails to inflate before the chunk's end, where its CRC is.
+      {"IDAT data under a stale CRC", idat + 10, Refusal::kPngBadImageData},
+      {"IDAT CRC", FindChunk(png, "IEND") - 1, Refusal::kPngChunkCrc},
+      {"IEND CRC", png.size() - 1, Refusal::kPngChunkCrc},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bad = png;
     bad[c.offset] ^= 0x5A;
-    EXPECT_FALSE(Decode(bad)) << c.name;
+    EXPECT_EQ(Decode(bad).reason(), c.why) << c.name;
   }
 }
 
@@ -426,8 +438,10 @@ TEST(PngDecoder, OversizedHeadersAreRefused) {
     std::uint32_t height;
   } cases[] = {{100000, 100000}, {32769, 1}, {1, 32769}, {20000, 20000}, {32768, 1025}};
   for (const Case& c : cases) {
-    EXPECT_FALSE(Decode(WithClaimedSize(png, c.width, c.height))) << c.width << " x " << c.height;
+    EXPECT_EQ(Decode(WithClaimedSize(png, c.width, c.height)).reason(), Refusal::kPictureTooLarge)
+        << c.width << " x " << c.height;
   }
+  EXPECT_EQ(Decode(WithClaimedSize(png, 0, 1)).reason(), Refusal::kPictureSideZero);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,9 +7,10 @@
 // delay and colour key, then writes every frame as OUTDIR/<name>-<index>.png (the current folder
 // when OUTDIR is left out), transparency turned back into alpha. The transform options show what
 // an object will look like: they are applied in the animation box's order (flip, rotation, zoom,
-// trend colour, light) before the size is printed and the frames are written. Exit status: 0 when
-// the file decoded, 1 when it decoded (or was transformed) to an empty picture, 2 for a usage or
-// file error.
+// trend colour, light) before the size is printed and the frames are written. A file the engine
+// refuses prints why ("refused: PNG chunk CRC mismatch"); a GIF whose reading stopped before its
+// trailer says why it stopped. Exit status: 0 when the file decoded, 1 when it was refused (or
+// transformed to an empty picture), 2 for a usage or file error.
 #include <png.h>
 
 #include <charconv>
@@ -25,12 +26,14 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/base/limits.h"
+#include "runtime/base/refusal.h"
 #include "runtime/image/bmp_decoder.h"
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/jpeg_decoder.h"
-#include "runtime/base/limits.h"
+#include "runtime/image/png_chunks.h"
 #include "sprite/gif_decoder.h"
-#include "sprite/png_decoder.h"
+#include "sprite/picture_loading.h"
 #include "sprite/sprite_picture.h"
 #include "sprite/transforms.h"
 
@@ -149,7 +152,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
 
 const char* FormatName(std::span<const std::uint8_t> bytes) {
   if (sprite::LooksLikeGif(bytes)) return "GIF";
-  if (sprite::LooksLikePng(bytes)) return "PNG";
+  if (rt::LooksLikePng(bytes)) return "PNG";
   if (rt::LooksLikeJpeg(bytes)) return "JPEG";
   if (rt::LooksLikeBmp(bytes)) return "BMP";
   if (rt::LooksLikeIconFile(bytes)) return bytes[2] == 2 ? "CUR" : "ICO";
@@ -218,20 +221,20 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
 
-  // LoadFromBytes hands a GIF to DecodeGif as it is; called here directly, it also tells what
-  // its frame budget left out.
-  sprite::SpritePicture picture;
+  // LoadFromBytes's own decode, which also tells why a file was refused and, for a GIF, what
+  // its frame budget left out and why its reading stopped.
   sprite::GifDecodeReport gifReport;
-  if (sprite::LooksLikeGif(bytes)) {
-    std::optional<sprite::SpritePicture> decoded =
-        sprite::DecodeGif(bytes, options->keyColor, options->autoKey, {}, &gifReport);
-    if (decoded) picture = std::move(*decoded);
-  } else {
-    picture.LoadFromBytes(bytes, options->keyColor, options->autoKey);
-  }
+  rt::Decoded<sprite::SpritePicture> decoded =
+      sprite::DecodeSpritePicture(bytes, options->keyColor, options->autoKey, &gifReport);
+  sprite::SpritePicture picture;
+  if (decoded) picture = std::move(*decoded);
 
   std::printf("file:   %s (%zu bytes)\n", options->file.c_str(), bytes.size());
   std::printf("format: %s\n", FormatName(bytes));
+  if (!decoded) {
+    std::printf("result: empty picture\nrefused: %s\n", rt::RefusalText(decoded.refusal()).data());
+    return 1;
+  }
   if (options->transformed && !picture.empty()) {
     std::printf("decoded: %d x %d\n", picture.width(), picture.height());
     std::printf("transforms: flip %d, angle %d, zoom %d,%d, trend %s:%d, light %d\n",
@@ -242,6 +245,9 @@ int main(int argc, char** argv) {
   if (picture.empty()) {
     std::printf("result: empty picture\n");
     return 1;
+  }
+  if (gifReport.stoppedBy && *gifReport.stoppedBy != rt::Refusal::kGifFrameBudget) {
+    std::printf("stopped: %s\n", rt::RefusalText(*gifReport.stoppedBy).data());
   }
   std::printf("size:   %d x %d\n", picture.width(), picture.height());
   if (gifReport.imagesBeyondBudget > 0) {

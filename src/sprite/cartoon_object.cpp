@@ -43,8 +43,11 @@ void CartoonObject::MakeFont() {
 
 void CartoonObject::Rebuild() {
   SpritePicture decoded;
-  decoded.LoadContent(data_.picture, data_.TransparentColor, data_.AutoGetTransColor, data_.text,
-                      font_.get(), static_cast<std::uint32_t>(data_.TextColor));
+  // Content that does not load leaves the picture empty, and an empty picture is then what the
+  // template holds: the answer changes nothing here.
+  static_cast<void>(decoded.LoadContent(data_.picture, data_.TransparentColor,
+                                        data_.AutoGetTransColor, data_.text, font_.get(),
+                                        static_cast<std::uint32_t>(data_.TextColor)));
   RebuildFromDecoded(std::move(decoded));
 }
 

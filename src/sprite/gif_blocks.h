@@ -24,14 +24,14 @@ class StreamReader {
   void Seek(std::size_t pos) { pos_ = pos; }
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   // The next n bytes, moving past them; nothing (and no move) when fewer remain.
-  std::optional<std::span<const std::uint8_t>> Take(std::size_t n);
+  [[nodiscard]] std::optional<std::span<const std::uint8_t>> Take(std::size_t n);
   // The next byte, moving past it; nothing at the end.
-  std::optional<std::uint8_t> Byte();
+  [[nodiscard]] std::optional<std::uint8_t> Byte();
   // A 16-bit little-endian value; nothing when fewer than 2 bytes remain.
-  std::optional<int> U16();
+  [[nodiscard]] std::optional<int> U16();
   // Steps over a run of sub-blocks and its terminator. False (at the end) when a sub-block
   // reaches past the end or the terminator is missing.
-  bool SkipSubBlocks();
+  [[nodiscard]] bool SkipSubBlocks();
 
   std::span<const std::uint8_t> bytes() const { return bytes_; }
 
@@ -54,7 +54,7 @@ void GatherSubBlocks(const StreamReader& reader, ImageData& data);
 
 // The stream position just after the count-th code byte of the run that starts at start.
 // count must be at most the number of code bytes the run gave.
-std::size_t PositionAfterCodeBytes(std::span<const std::uint8_t> stream, std::size_t start,
-                                   std::size_t count);
+[[nodiscard]] std::size_t PositionAfterCodeBytes(std::span<const std::uint8_t> stream,
+                                                 std::size_t start, std::size_t count);
 
 }  // namespace sprite::gif

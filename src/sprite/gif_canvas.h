@@ -26,8 +26,8 @@ struct PixelTable {
 // rest black). With a transparent index inside the table, every entry whose colour bytes equal
 // that entry's is keyed out, as the key comparison of BlendPixels does; an index beyond the
 // table names no colour and keys nothing.
-PixelTable MakePixelTable(std::span<const std::uint8_t> rgbTable,
-                          std::optional<int> transparentIndex);
+[[nodiscard]] PixelTable MakePixelTable(std::span<const std::uint8_t> rgbTable,
+                                        std::optional<int> transparentIndex);
 
 class GifCanvas {
  public:
@@ -41,7 +41,7 @@ class GifCanvas {
 
   // Hands the canvas's pixels over (as a frame's buffer), leaving the canvas without them, so
   // that the last frame costs no copy. Give them back with ResumeFrom before painting again.
-  std::vector<std::uint32_t> TakePixels();
+  [[nodiscard]] std::vector<std::uint32_t> TakePixels();
   // Makes the canvas a copy of pixels (the frame TakePixels gave) when it holds none.
   void ResumeFrom(std::span<const std::uint32_t> pixels);
 

@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 13;
 constexpr std::uint8_t kExtension = 0x21;
 constexpr std::uint8_t kImageDescriptor = 0x2C;
+constexpr std::uint8_t kTrailerByte = 0x3B;
 constexpr std::uint8_t kGraphicControl = 0xF9;
 constexpr std::uint8_t kComment = 0xFE;
 constexpr std::uint8_t kPlainText = 0x01;
@@ -33,20 +34,30 @@ struct Control {
   int delay = 0;
 };
 
+// Where ReadToImage stopped, when it was not refused.
+enum class Next { kImage, kTrailer };
+
+// Why a block byte stops the reading before it can name an image.
+rt::Refusal StopAt(std::optional<std::uint8_t> block) {
+  return block ? rt::Refusal::kGifUnknownBlock : rt::Refusal::kGifDataEnded;
+}
+
 // Reads extensions until an image descriptor's introducer, keeping the graphic control values;
-// false at anything that stops the reading.
-bool ReadToImage(gif::StreamReader& reader, Control& control) {
+// the trailer or the reason at anything else that stops the reading.
+rt::Decoded<Next> ReadToImage(gif::StreamReader& reader, Control& control) {
+  constexpr rt::Refusal kPastEnd = rt::Refusal::kGifBlockPastEnd;
   for (;;) {
     const std::optional<std::uint8_t> block = reader.Byte();
-    if (block == kImageDescriptor) return true;
-    if (block != kExtension) return false;
+    if (block == kImageDescriptor) return Next::kImage;
+    if (block == kTrailerByte) return Next::kTrailer;
+    if (block != kExtension) return StopAt(block);
     const std::optional<std::uint8_t> label = reader.Byte();
-    if (!label) return false;
+    if (!label) return kPastEnd;
     switch (*label) {
       case kGraphicControl: {
         // Size byte, flags, delay, transparent index, terminator: read where they stand.
         const auto body = reader.Take(6);
-        if (!body) return false;
+        if (!body) return kPastEnd;
         control.disposal = ((*body)[1] >> 2) & 7;
         control.transparent = ((*body)[1] & 1) != 0;
         control.delay = (*body)[2] | ((*body)[3] << 8);
@@ -54,16 +65,16 @@ bool ReadToImage(gif::StreamReader& reader, Control& control) {
         break;
       }
       case kComment:
-        if (!reader.SkipSubBlocks()) return false;
+        if (!reader.SkipSubBlocks()) return kPastEnd;
         break;
       case kPlainText:
-        if (!reader.Take(13) || !reader.SkipSubBlocks()) return false;
+        if (!reader.Take(13) || !reader.SkipSubBlocks()) return kPastEnd;
         break;
       case kApplication:
-        if (!reader.Take(12) || !reader.SkipSubBlocks()) return false;
+        if (!reader.Take(12) || !reader.SkipSubBlocks()) return kPastEnd;
         break;
       default:
-        return false;
+        return rt::Refusal::kGifUnknownExtension;
     }
   }
 }
@@ -116,33 +127,48 @@ class Decoder {
         autoKey_(autoKey),
         limits_(limits) {}
 
-  std::optional<SpritePicture> Run(GifDecodeReport* report) {
+  rt::Decoded<SpritePicture> Run(GifDecodeReport* report) {
     while (NextImage()) {
     }
-    if (report != nullptr && overBudget_) {
-      // The image the budget stopped at (its introducer is read) and every later one.
-      Control ignored = control_;
-      report->imagesBeyondBudget = 1;
-      while (SkipImage(reader_) && ReadToImage(reader_, ignored)) ++report->imagesBeyondBudget;
+    if (report != nullptr) {
+      report->stoppedBy = stop_;
+      if (stop_ == rt::Refusal::kGifFrameBudget) report->imagesBeyondBudget = ImagesLeft();
     }
-    if (frames_.empty()) return std::nullopt;
+    if (frames_.empty()) return stop_.value_or(rt::Refusal::kGifNoImage);
     return SpritePicture(width_, height_, std::move(frames_));
   }
 
  private:
+  // The image the budget stopped at (its introducer is read) and every later one.
+  std::size_t ImagesLeft() {
+    Control ignored = control_;
+    std::size_t images = 1;
+    while (SkipImage(reader_)) {
+      const rt::Decoded<Next> next = ReadToImage(reader_, ignored);
+      if (!next || *next != Next::kImage) break;
+      ++images;
+    }
+    return images;
+  }
+
+  // Ends the reading for the reason given; false, for the step that stops to return.
+  bool Stop(rt::Refusal why) {
+    stop_ = why;
+    return false;
+  }
+
   // One round: the previous image disposed, blocks read up to an image, the image painted and
   // its frame added. False when reading stops.
   bool NextImage() {
     control_.disposal = 0;
-    if (!ReadToImage(reader_, control_)) return false;
+    const rt::Decoded<Next> next = ReadToImage(reader_, control_);
+    if (!next) return Stop(next.refusal());
+    if (*next == Next::kTrailer) return false;
     const std::size_t frameBytes =
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 +
         kGifFrameRecordBytes;
     const std::size_t budget = GifFrameBudget(reader_.bytes().size(), frameBytes, limits_);
-    if ((frames_.size() + 1) > budget / frameBytes) {
-      overBudget_ = true;
-      return false;
-    }
+    if ((frames_.size() + 1) > budget / frameBytes) return Stop(rt::Refusal::kGifFrameBudget);
     // The last frame holds the canvas; nothing looks at it between images, so it comes back
     // (and the previous image is disposed of) only now that another image is there to paint.
     if (!canvas_) {
@@ -160,20 +186,22 @@ class Decoder {
     return true;
   }
 
-  // Reads one image after its introducer and paints it; false when it fails.
+  // Reads one image after its introducer and paints it; false (with the reason kept) when it
+  // fails.
   bool PaintImage() {
+    constexpr rt::Refusal kCut = rt::Refusal::kGifImageCut;
     const std::optional<int> left = reader_.U16(), top = reader_.U16(), width = reader_.U16(),
                              height = reader_.U16();
     const std::optional<std::uint8_t> flags = reader_.Byte();
-    if (!left || !top || !width || !height || !flags) return false;
+    if (!left || !top || !width || !height || !flags) return Stop(kCut);
     std::span<const std::uint8_t> table = globalTable_;
     if (*flags & 0x80) {
       const auto local = reader_.Take(TableBytes(*flags));
-      if (!local) return false;
+      if (!local) return Stop(kCut);
       table = *local;
     }
     const std::optional<std::uint8_t> minCodeSize = reader_.Byte();
-    if (!minCodeSize) return false;
+    if (!minCodeSize) return Stop(kCut);
 
     const gif::PixelTable pixels = gif::MakePixelTable(
         table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
@@ -183,7 +211,9 @@ class Decoder {
     // No screen allowed is that large, and the index buffer must stay bounded.
     const std::size_t pixelCount =
         static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
-    if (static_cast<std::int64_t>(pixelCount) > limits_.maxScreenPixels) return false;
+    if (static_cast<std::int64_t>(pixelCount) > limits_.maxScreenPixels) {
+      return Stop(rt::Refusal::kGifImageTooLarge);
+    }
     if (indices_.size() < pixelCount + gif::kLzwSlack) indices_.resize(pixelCount + gif::kLzwSlack);
 
     const std::size_t dataStart = reader_.pos();
@@ -192,7 +222,7 @@ class Decoder {
     const gif::LzwResult result = gif::DecodeLzw(data.codes, *minCodeSize, indices_, pixelCount);
     switch (result.outcome) {
       case gif::LzwOutcome::kFailed:
-        return false;
+        return Stop(result.refusal);
       case gif::LzwOutcome::kDataEnded:
         reader_.Seek(data.after);
         break;
@@ -218,7 +248,7 @@ class Decoder {
   std::vector<std::uint8_t> indices_;  // the image being decoded, kept for the next one
   gif::ImageData codes_;               // its code bytes, likewise
   std::vector<SpriteFrame> frames_;
-  bool overBudget_ = false;  // reading stopped at an image the frame budget had no room for
+  std::optional<rt::Refusal> stop_;  // why reading stopped; nothing at the trailer
 };
 
 // The logical screen descriptor and the global colour table.
@@ -230,15 +260,16 @@ struct Header {
 };
 
 // The header of a block longer than 13 bytes with a GIF signature and, when it announces one,
-// room for its global colour table and more; nothing otherwise.
-std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() <= kHeaderBytes || !LooksLikeGif(bytes)) return std::nullopt;
+// room for its global colour table and more; kGifSignature or kGifHeaderCut otherwise.
+rt::Decoded<Header> ReadHeader(std::span<const std::uint8_t> bytes) {
+  if (!LooksLikeGif(bytes)) return rt::Refusal::kGifSignature;
+  if (bytes.size() <= kHeaderBytes) return rt::Refusal::kGifHeaderCut;
   Header header;
   header.width = bytes[6] | (bytes[7] << 8);
   header.height = bytes[8] | (bytes[9] << 8);
   const std::uint8_t flags = bytes[10];
   if (flags & 0x80) {
-    if (bytes.size() <= kHeaderBytes + TableBytes(flags)) return std::nullopt;
+    if (bytes.size() <= kHeaderBytes + TableBytes(flags)) return rt::Refusal::kGifHeaderCut;
     header.globalTable = bytes.subspan(kHeaderBytes, TableBytes(flags));
   }
   header.dataStart = kHeaderBytes + header.globalTable.size();
@@ -253,28 +284,27 @@ bool LooksLikeGif(std::span<const std::uint8_t> bytes) {
          (bytes[4] == '7' || bytes[4] == '9') && bytes[5] == 'a';
 }
 
-std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey) {
+rt::Decoded<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                     bool autoKey) {
   return DecodeGif(bytes, keyColor, autoKey, GifLimits{});
 }
 
-std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey, const GifLimits& limits,
-                                       GifDecodeReport* report) {
+rt::Decoded<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                     bool autoKey, const GifLimits& limits,
+                                     GifDecodeReport* report) {
   if (report != nullptr) *report = {};
-  const std::optional<Header> header = ReadHeader(bytes);
-  if (!header) return std::nullopt;
-  const std::int64_t pixels = std::int64_t{header->width} * header->height;
-  if (pixels == 0 || !rt::PictureSizeAllowed(header->width, header->height) ||
-      pixels > limits.maxScreenPixels) {
-    return std::nullopt;
+  const rt::Decoded<Header> header = ReadHeader(bytes);
+  if (!header) return header.refusal();
+  if (const auto refused = rt::PictureSizeRefusal(header->width, header->height)) return *refused;
+  if (std::int64_t{header->width} * header->height > limits.maxScreenPixels) {
+    return rt::Refusal::kGifScreenTooLarge;
   }
   try {
     return Decoder(bytes, header->globalTable, header->dataStart, header->width, header->height,
                    keyColor, autoKey, limits)
         .Run(report);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return rt::Refusal::kOutOfMemory;
   }
 }
 

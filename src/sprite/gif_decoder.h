@@ -43,6 +43,13 @@
 // plus kGifFrameRecordBytes, so that a tiny screen cannot make millions of frames. A 50 KB file
 // thus costs at most about 180 MB of frames, with one screen-sized area saved for disposal and
 // one image's index buffer beside them. A failed allocation gives nothing.
+//
+// Why reading stopped is a refusal (runtime/base/refusal.h): kGifDataEnded, kGifUnknownBlock,
+// kGifUnknownExtension, kGifBlockPastEnd, kGifImageCut, kGifImageTooLarge, kGifLzwCodeSize,
+// kGifLzwBadCode or kGifFrameBudget; nothing at the trailer. Without any frame it is the
+// decode's refusal (kGifNoImage at the trailer); with frames GifDecodeReport tells it. The
+// header's refusals are kGifSignature, kGifHeaderCut, the picture size reasons and
+// kGifScreenTooLarge; a failed allocation is kOutOfMemory.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +58,7 @@
 #include <span>
 
 #include "runtime/base/limits.h"
+#include "runtime/base/refusal.h"
 #include "sprite/sprite_picture.h"
 
 namespace sprite {
@@ -69,29 +77,32 @@ struct GifLimits {
 // The bytes the frames of a file of fileBytes bytes may take together when each frame costs
 // frameBytes (its pixels and kGifFrameRecordBytes): frameBytes + frameAllowanceBytes +
 // frameBytesPerFileByte x fileBytes, at most maxFrameBytes.
-std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
-                           const GifLimits& limits = {});
+[[nodiscard]] std::size_t GifFrameBudget(std::size_t fileBytes, std::size_t frameBytes,
+                                         const GifLimits& limits = {});
 
 // What a decode left out, for tools that report it.
 struct GifDecodeReport {
   // Images the frame budget had no room for: the one it stopped at and every later one, found
   // by stepping over their data sub-blocks without decoding them.
   std::size_t imagesBeyondBudget = 0;
+  // Why reading stopped before the trailer; nothing when it ended there.
+  std::optional<rt::Refusal> stoppedBy;
 };
 
 // True for a block of at least 6 bytes starting with GIF87a or GIF89a.
-bool LooksLikeGif(std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool LooksLikeGif(std::span<const std::uint8_t> bytes);
 
 // The picture of a whole GIF block, screen-sized, with one frame per image in file order; or
-// nothing when the block is 13 bytes or shorter, has no GIF signature, is not longer than its
-// global colour table, has a zero or too large screen, or gives no frame.
-std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey);
+// the reason when the block is 13 bytes or shorter, has no GIF signature, is not longer than
+// its global colour table, has a zero or too large screen, or gives no frame.
+[[nodiscard]] rt::Decoded<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes,
+                                                   std::uint32_t keyColor, bool autoKey);
 
 // DecodeGif with other limits (tests and fuzzing use smaller ones), telling in report (when
-// given) what the budget left out.
-std::optional<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey, const GifLimits& limits,
-                                       GifDecodeReport* report = nullptr);
+// given) what the budget left out and why reading stopped.
+[[nodiscard]] rt::Decoded<SpritePicture> DecodeGif(std::span<const std::uint8_t> bytes,
+                                                   std::uint32_t keyColor, bool autoKey,
+                                                   const GifLimits& limits,
+                                                   GifDecodeReport* report = nullptr);
 
 }  // namespace sprite

@@ -82,9 +82,10 @@ inline void CopyString(const std::uint8_t* from, std::uint8_t* to, std::size_t l
 
 LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
                     std::span<std::uint8_t> out, std::size_t pixelCount) {
-  if (minCodeSize < 1 || minCodeSize > 11) return {LzwOutcome::kFailed, 0, 0};
+  constexpr rt::Refusal kCodeSize = rt::Refusal::kGifLzwCodeSize;
+  if (minCodeSize < 1 || minCodeSize > 11) return {LzwOutcome::kFailed, 0, 0, kCodeSize};
   if (out.size() < pixelCount || out.size() - pixelCount < kLzwSlack) {
-    return {LzwOutcome::kFailed, 0, 0};
+    return {LzwOutcome::kFailed, 0, 0, kCodeSize};
   }
   const int clear = 1 << minCodeSize;
   const int end = clear + 1;
@@ -116,7 +117,7 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
     if (code == end) return {LzwOutcome::kEndCode, pos, reader.BytesTaken()};
     if (prev < 0) {
       // With no previous string only the literal codes have one (clear + 2 is not made yet).
-      if (code > clear) return {LzwOutcome::kFailed, pos, 0};
+      if (code > clear) return {LzwOutcome::kFailed, pos, 0, rt::Refusal::kGifLzwBadCode};
       if (pos < pixelCount) buf[pos] = *where[code];
       prevPos = pos;
       prevLen = 1;

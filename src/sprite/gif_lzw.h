@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/base/refusal.h"
+
 namespace sprite::gif {
 
 // Bytes an index buffer needs beyond its pixels: strings are copied in whole 16-byte steps.
@@ -37,11 +39,14 @@ struct LzwResult {
   std::size_t decoded = 0;
   // With kEndCode: how many code bytes the codes up to and including the end code took.
   std::size_t bytesRead = 0;
+  // With kFailed: kGifLzwCodeSize for the minimum code size (or an index buffer without its
+  // slack), kGifLzwBadCode for a code with no string.
+  rt::Refusal refusal = rt::Refusal::kGifLzwBadCode;
 };
 
 // Decodes the code stream in codes into out[0, pixelCount). out must hold at least
 // pixelCount + kLzwSlack bytes (else kFailed); bytes past the decoded count are left undefined.
-LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
-                    std::span<std::uint8_t> out, std::size_t pixelCount);
+[[nodiscard]] LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
+                                  std::span<std::uint8_t> out, std::size_t pixelCount);
 
 }  // namespace sprite::gif

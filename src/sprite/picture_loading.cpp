@@ -1,21 +1,23 @@
 // LoadFromBytes and LoadContent: the format is told from the first bytes of the block.
+#include "sprite/picture_loading.h"
+
 #include <algorithm>
 #include <new>
 
 #include "runtime/base/straight_alpha.h"
 #include "runtime/image/picture_decoder.h"
+#include "runtime/image/png_chunks.h"
 #include "sprite/gif_decoder.h"
 #include "sprite/png_decoder.h"
-#include "sprite/sprite_picture.h"
 
 namespace sprite {
 namespace {
 
 // The platform decoder's bitmap as a one-frame opaque picture. Alpha that the bitmap carries
 // (icons and cursors) is composed onto black, as drawing the bitmap onto a cleared canvas would.
-std::optional<SpritePicture> FromPlatformBitmap(const rt::Bitmap& bitmap, std::uint32_t keyColor,
-                                                bool autoKey) {
-  if (bitmap.empty()) return std::nullopt;
+rt::Decoded<SpritePicture> FromPlatformBitmap(const rt::Bitmap& bitmap, std::uint32_t keyColor,
+                                              bool autoKey) {
+  if (bitmap.empty()) return rt::Refusal::kPictureSideZero;
   SpriteFrame frame;
   frame.pixels.resize(bitmap.pixels.size());
   std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), frame.pixels.begin(),
@@ -28,22 +30,26 @@ std::optional<SpritePicture> FromPlatformBitmap(const rt::Bitmap& bitmap, std::u
 
 }  // namespace
 
+rt::Decoded<SpritePicture> DecodeSpritePicture(std::span<const std::uint8_t> bytes,
+                                               std::uint32_t keyColor, bool autoKey,
+                                               GifDecodeReport* gifReport) {
+  if (bytes.empty()) return rt::Refusal::kEmptyInput;
+  try {
+    if (LooksLikeGif(bytes)) return DecodeGif(bytes, keyColor, autoKey, GifLimits{}, gifReport);
+    if (rt::LooksLikePng(bytes)) return DecodePng(bytes, keyColor, autoKey);
+    const rt::Decoded<rt::Bitmap> bitmap = rt::ReadPlatformPicture(bytes);
+    if (!bitmap) return bitmap.refusal();
+    return FromPlatformBitmap(*bitmap, keyColor, autoKey);
+  } catch (const std::bad_alloc&) {
+    return rt::Refusal::kOutOfMemory;
+  }
+}
+
 bool SpritePicture::LoadFromBytes(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
                                   bool autoKey) {
   Clear();
-  if (bytes.empty()) return false;
-  std::optional<SpritePicture> decoded;
-  try {
-    if (LooksLikeGif(bytes)) {
-      decoded = DecodeGif(bytes, keyColor, autoKey);
-    } else if (LooksLikePng(bytes)) {
-      decoded = DecodePng(bytes, keyColor, autoKey);
-    } else if (std::optional<rt::Bitmap> bitmap = rt::DecodePicture(bytes)) {
-      decoded = FromPlatformBitmap(*bitmap, keyColor, autoKey);
-    }
-  } catch (const std::bad_alloc&) {
-    return false;  // the picture is still empty: nothing was taken over yet
-  }
+  // A failure leaves the picture empty: nothing is taken over before the decode has succeeded.
+  rt::Decoded<SpritePicture> decoded = DecodeSpritePicture(bytes, keyColor, autoKey);
   if (decoded && !decoded->empty()) TakeFrom(&*decoded);
   return !empty();
 }

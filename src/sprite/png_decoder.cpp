@@ -47,8 +47,9 @@ struct RowLayout {
   std::array<std::uint32_t, 256> palette{};  // 0x00RRGGBB: pixels with T = 0
 };
 
-// Library messages are never shown: errors only end the decode, warnings are dropped.
-[[noreturn]] void SilentError(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+// Library messages are never shown: an error ends the decode with the refusal its message
+// stands for (kept by the handle), warnings are dropped.
+[[noreturn]] void SilentError(png_structp png, png_const_charp message);
 void SilentWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -58,11 +59,12 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   src->pos += length;
 }
 
-// Owns the read and info structures; png_destroy_read_struct accepts the null ones.
+// Owns the read and info structures (png_destroy_read_struct accepts the null ones) and the
+// reason the decode failed.
 class PngReadHandle {
  public:
   PngReadHandle() {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, SilentError, SilentWarning);
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
   }
   ~PngReadHandle() { png_destroy_read_struct(&png_, &info_, nullptr); }
@@ -72,11 +74,21 @@ class PngReadHandle {
   bool ok() const { return png_ != nullptr && info_ != nullptr; }
   png_structp png() const { return png_; }
   png_infop info() const { return info_; }
+  // Why the decode ended; libpng's error and the header checks set it.
+  rt::Refusal refusal() const { return refusal_; }
+  void Refuse(rt::Refusal why) { refusal_ = why; }
 
  private:
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
+  rt::Refusal refusal_ = rt::Refusal::kPngLibraryError;
 };
+
+void SilentError(png_structp png, png_const_charp message) {
+  static_cast<PngReadHandle*>(png_get_error_ptr(png))
+      ->Refuse(rt::PngLibraryRefusal(message != nullptr ? message : ""));
+  png_longjmp(png, 1);
+}
 
 // The palette the bitmap carries at depths 1, 4 and 8: the file's (composed) palette, or a
 // grey ramp for grey files. Other depths need none.
@@ -104,9 +116,12 @@ void FillPalette(png_structp png, png_infop info, RowLayout& layout) {
   }
 }
 
-// Reads the header, sets up libpng's transformations and fills layout. False on any library
-// error, on a size beyond limits.h and on an output layout the bitmap cannot hold.
-bool ReadHeader(png_structp png, png_infop info, MemorySource* src, RowLayout& layout) {
+// Reads the header, sets up libpng's transformations and fills layout. False, with the reason
+// in the handle, on any library error, on a size beyond limits.h and on an output layout the
+// bitmap cannot hold.
+bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
+  png_structp png = handle.png();
+  png_infop info = handle.info();
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, src, ReadFromMemory);
   png_set_user_limits(png, static_cast<png_uint_32>(rt::kMaxPictureSide),
@@ -116,7 +131,10 @@ bool ReadHeader(png_structp png, png_infop info, MemorySource* src, RowLayout& l
 
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!rt::PictureSizeAllowed(width, height)) return false;
+  if (!rt::PictureSizeAllowed(width, height)) {
+    handle.Refuse(rt::Refusal::kPictureTooLarge);
+    return false;
+  }
 
   const int colorType = png_get_color_type(png, info);
   const int bitDepth = png_get_bit_depth(png, info);
@@ -149,10 +167,14 @@ bool ReadHeader(png_structp png, png_infop info, MemorySource* src, RowLayout& l
     case 32:
       break;
     default:
+      handle.Refuse(rt::Refusal::kPngRowLayout);
       return false;
   }
   layout.bitmapRowBytes = (static_cast<std::size_t>(layout.pixelDepth) * width + 31) / 32 * 4;
-  if (layout.rowBytes > layout.bitmapRowBytes) return false;
+  if (layout.rowBytes > layout.bitmapRowBytes) {
+    handle.Refuse(rt::Refusal::kPngRowLayout);
+    return false;
+  }
   FillPalette(png, info, layout);
   return true;
 }
@@ -218,26 +240,26 @@ std::vector<std::uint32_t> BitmapToPixels(const RowLayout& layout,
 }
 
 // DecodePng once the framing has passed; a failed allocation of ours throws out of it.
-std::optional<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes,
-                                             std::uint32_t keyColor, bool autoKey) {
+rt::Decoded<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes,
+                                           std::uint32_t keyColor, bool autoKey) {
   PngReadHandle handle;
-  if (!handle.ok()) return std::nullopt;
+  if (!handle.ok()) return rt::Refusal::kOutOfMemory;
   MemorySource source{bytes.data(), bytes.size(), 0};
   RowLayout layout;
-  if (!ReadHeader(handle.png(), handle.info(), &source, layout)) return std::nullopt;
+  if (!ReadHeader(handle, &source, layout)) return handle.refusal();
 
   const std::optional<std::size_t> bitmapBytes =
       rt::CheckedMul(layout.bitmapRowBytes, layout.height);
-  if (!bitmapBytes) return std::nullopt;
+  if (!bitmapBytes) return rt::Refusal::kPictureTooLarge;
   SpriteFrame frame;
   if (layout.pixelDepth == 32) {
     // 32-bit rows are exactly width pixels wide: the frame's buffer is the bitmap.
     frame.pixels.resize(static_cast<std::size_t>(layout.width) * layout.height);
     if (!ReadRows(handle.png(), layout, reinterpret_cast<std::uint8_t*>(frame.pixels.data())))
-      return std::nullopt;
+      return handle.refusal();
   } else {
     std::vector<std::uint8_t> bitmap(*bitmapBytes);
-    if (!ReadRows(handle.png(), layout, bitmap.data())) return std::nullopt;
+    if (!ReadRows(handle.png(), layout, bitmap.data())) return handle.refusal();
     frame.pixels = BitmapToPixels(layout, bitmap);
   }
   frame.colorKey = autoKey ? PixelToColor(frame.pixels[0]) : keyColor;
@@ -249,24 +271,16 @@ std::optional<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes
 
 }  // namespace
 
-bool LooksLikePng(std::span<const std::uint8_t> bytes) {
-  static constexpr std::uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return bytes.size() >= 8 && std::equal(kSig, kSig + 8, bytes.begin());
-}
-
-std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey) {
+rt::Decoded<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                     bool autoKey) {
   // libpng trusts a chunk's stated length and the header's size until the data runs out, so
   // the framing and the size the image data can fill are checked here, before it allocates.
-  const std::optional<rt::PngOutline> outline = rt::ReadPngOutline(bytes);
-  if (!outline || !rt::PictureSizeAllowed(outline->width, outline->height) ||
-      !rt::PngDataCanFill(*outline)) {
-    return std::nullopt;
-  }
+  const rt::Decoded<rt::PngOutline> outline = rt::CheckPngStream(bytes);
+  if (!outline) return outline.refusal();
   try {
     return DecodeFramedPng(bytes, keyColor, autoKey);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return rt::Refusal::kOutOfMemory;
   }
 }
 

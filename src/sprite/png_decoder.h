@@ -9,29 +9,29 @@
 //     (this composition does use a tRNS chunk) and gives opaque 24-bit or palette rows.
 // The colour key is keyColor, or with autoKey the colour of the top-left pixel whatever its
 // transparency. Any library error (bad signature, chunk or checksum, truncated data) ends the
-// decode through libpng's long jump with everything freed and nothing returned; a size beyond
-// limits.h is refused before the pixel buffers are allocated.
+// decode through libpng's long jump with everything freed and the refusal libpng's message
+// stands for (rt::PngLibraryRefusal: kPngChunkCrc, kPngDataEnded, ...); a size beyond limits.h
+// is refused before the pixel buffers are allocated.
 //
 // Before libpng sees the bytes their chunk framing is walked (runtime/image/png_chunks.h): a
 // chunk whose stated length runs past the end of the data, a file without IEND, and a header
 // claiming more rows than its IDAT bytes can inflate to (at most 1032 bytes a byte) give
-// nothing, so a picture costs at most about a thousand times its compressed data. Ancillary
-// chunks libpng buffers or inflates are capped at 8 MiB each. A failed allocation gives
-// nothing too.
+// nothing (rt::CheckPngStream's reasons), so a picture costs at most about a thousand times
+// its compressed data. Ancillary chunks libpng buffers or inflates are capped at 8 MiB each. A
+// failed allocation gives kOutOfMemory. The PNG signature lives in png_chunks.h
+// (rt::LooksLikePng).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "runtime/base/refusal.h"
 #include "sprite/sprite_picture.h"
 
 namespace sprite {
 
-// True for a block of at least 8 bytes starting with the PNG signature 89 50 4E 47 0D 0A 1A 0A.
-bool LooksLikePng(std::span<const std::uint8_t> bytes);
-// The picture of a whole PNG file held in bytes, or nothing when it does not decode completely.
-std::optional<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
-                                       bool autoKey);
+// The picture of a whole PNG file held in bytes, or why it does not decode completely.
+[[nodiscard]] rt::Decoded<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes,
+                                                   std::uint32_t keyColor, bool autoKey);
 
 }  // namespace sprite

@@ -14,7 +14,8 @@
 //   LoadContent    RenderText when a text is given, else LoadFromBytes.
 // Every load replaces the whole content, and every failure leaves the picture empty; callers
 // test for emptiness. A picture too large for the memory left is a failure like any other: no
-// decoder reached from LoadFromBytes lets an allocation failure out.
+// decoder reached from LoadFromBytes lets an allocation failure out. Why a file was refused is
+// not told here; DecodeSpritePicture (picture_loading.h) is the same decode with the reason.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ class SpritePicture {
   // Frees every frame; the picture becomes empty with all sizes 0.
   void Clear();
   // A deep copy of every frame (key, delay, pixels); nothing when this picture is empty.
-  std::optional<SpritePicture> Clone() const;
+  [[nodiscard]] std::optional<SpritePicture> Clone() const;
   // Clears this picture, takes over other's size and frames and leaves other empty.
   // Nothing happens when other is null (or is this picture).
   void TakeFrom(SpritePicture* other);
@@ -69,23 +70,26 @@ class SpritePicture {
   void AppendFrames(const SpritePicture* other);
   // Same sizes and frame count and, frame by frame, the same key, delay and pixels. Also true
   // when sizes and counts match and width * height is 0. False when other is null.
-  bool SameAs(const SpritePicture* other) const;
+  [[nodiscard]] bool SameAs(const SpritePicture* other) const;
 
   // Replaces the content with the picture decoded from bytes. keyColor (a colour value or
   // kNoColorKey) becomes each frame's colour key, or with autoKey the colour of the frame's
   // top-left pixel. Returns !empty().
-  bool LoadFromBytes(std::span<const std::uint8_t> bytes, std::uint32_t keyColor, bool autoKey);
+  [[nodiscard]] bool LoadFromBytes(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                   bool autoKey);
   // RenderText(text, font, textColor) when text is not empty, else LoadFromBytes. Returns
   // !empty().
-  bool LoadContent(std::span<const std::uint8_t> bytes, std::uint32_t keyColor, bool autoKey,
-                   std::string_view text, const rt::Font* font, std::uint32_t textColor);
+  [[nodiscard]] bool LoadContent(std::span<const std::uint8_t> bytes, std::uint32_t keyColor,
+                                 bool autoKey, std::string_view text, const rt::Font* font,
+                                 std::uint32_t textColor);
   // Replaces the content with one frame of the text drawn in textColor (a colour value) with
   // font, or the platform's default GUI font when font is null. Lines break at line feeds (a
   // carriage return before one is dropped; a final line feed starts no line). The background is
   // black for white text and white for any other colour, and is the frame's colour key; every
   // pixel that is not the background becomes the solid text colour. An empty text, or one that
   // measures 0 wide, leaves the picture empty. Returns !empty().
-  bool RenderText(std::string_view text, const rt::Font* font, std::uint32_t textColor);
+  [[nodiscard]] bool RenderText(std::string_view text, const rt::Font* font,
+                                std::uint32_t textColor);
 
 
  private:

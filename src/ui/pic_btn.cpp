@@ -63,8 +63,7 @@ void PicBtn::RebuildFaces() {
     face = Face{};
     const rt::Bytes& bytes = PictureBytes(data_, which);
     sprite::SpritePicture picture;
-    if (!bytes.empty()) picture.LoadFromBytes(bytes, sprite::kNoColorKey, false);
-    face.present = !picture.empty();
+    face.present = !bytes.empty() && picture.LoadFromBytes(bytes, sprite::kNoColorKey, false);
     // The normal face stands in for every absent one, so it is built even without a picture.
     if (count == 0 || (!face.present && which != kPicBtnNormalPicture)) continue;
     face.pixels.assign(count, kBlack);

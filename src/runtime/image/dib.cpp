@@ -27,7 +27,7 @@ class Channel {
   Channel() = default;
 
   // Nothing when the mask's set bits are not one contiguous run.
-  static std::optional<Channel> FromMask(std::uint32_t mask) {
+  [[nodiscard]] static std::optional<Channel> FromMask(std::uint32_t mask) {
     Channel c;
     c.mask_ = mask;
     if (mask == 0) return c;
@@ -98,14 +98,14 @@ bool DepthAllowed(const DibHeader& h) {
   }
 }
 
-// The masks and how many bytes of them follow the header; nothing when they do not fit.
-std::optional<std::size_t> ReadMasks(std::span<const std::uint8_t> dib, const DibHeader& h,
-                                     bool icon, Masks& masks) {
+// The masks and how many bytes of them follow the header; kDibMasksCut when they do not fit.
+Decoded<std::size_t> ReadMasks(std::span<const std::uint8_t> dib, const DibHeader& h, bool icon,
+                               Masks& masks) {
   if (h.compression == kBiRgb) {
     if (h.bitCount == 16) masks = {0x7C00, 0x03E0, 0x001F, 0};
     // A plain 32-bit BMP's top byte is padding; an icon's is its alpha.
     if (h.bitCount == 32) masks = {0x00FF0000, 0x0000FF00, 0x000000FF, icon ? 0xFF000000u : 0u};
-    return 0;
+    return std::size_t{0};
   }
   const bool wantAlpha = h.compression == kBiAlphaBitFields;
   std::size_t after = 0;  // mask bytes stored after the header
@@ -114,7 +114,7 @@ std::optional<std::size_t> ReadMasks(std::span<const std::uint8_t> dib, const Di
   } else if (h.headerSize == 52 && wantAlpha) {
     after = 4;
   }
-  if (!RangeInside(h.headerSize, after, dib.size())) return std::nullopt;
+  if (!RangeInside(h.headerSize, after, dib.size())) return Refusal::kDibMasksCut;
   masks.red = LoadLe32(dib, 40);
   masks.green = LoadLe32(dib, 44);
   masks.blue = LoadLe32(dib, 48);
@@ -123,22 +123,33 @@ std::optional<std::size_t> ReadMasks(std::span<const std::uint8_t> dib, const Di
   return after;
 }
 
-std::optional<Layout> MakeLayout(std::span<const std::uint8_t> dib, const DibOptions& options) {
-  std::optional<DibHeader> header = ReadDibHeader(dib);
-  if (!header || header->planes != 1 || !DepthAllowed(*header)) return std::nullopt;
+// The header, its size and its masks; the start of the colour table.
+Decoded<Layout> MakeHeaderLayout(std::span<const std::uint8_t> dib, const DibOptions& options) {
+  const Decoded<DibHeader> header = ReadDibHeader(dib);
+  if (!header) return header.refusal();
+  if (header->planes != 1) return Refusal::kDibPlanes;
+  if (!DepthAllowed(*header)) return Refusal::kDibFormat;
   Layout l;
   l.header = *header;
   const DibHeader& h = l.header;
   std::int64_t rows = h.height < 0 ? -h.height : h.height;
   if (options.iconMask) rows /= 2;
-  if (!PictureSizeAllowed(h.width, rows)) return std::nullopt;
+  if (const auto refused = PictureSizeRefusal(h.width, rows)) return *refused;
   l.width = static_cast<int>(h.width);
   l.height = static_cast<int>(rows);
   l.topDown = h.height < 0;
 
-  std::optional<std::size_t> maskBytes = ReadMasks(dib, h, options.iconMask, l.masks);
-  if (!maskBytes) return std::nullopt;
+  const Decoded<std::size_t> maskBytes = ReadMasks(dib, h, options.iconMask, l.masks);
+  if (!maskBytes) return maskBytes.refusal();
   l.paletteStart = h.headerSize + *maskBytes;
+  return l;
+}
+
+Decoded<Layout> MakeLayout(std::span<const std::uint8_t> dib, const DibOptions& options) {
+  Decoded<Layout> layout = MakeHeaderLayout(dib, options);
+  if (!layout) return layout;
+  Layout& l = *layout;
+  const DibHeader& h = l.header;
 
   const bool core = h.headerSize == 12;
   l.paletteEntrySize = core ? 3 : 4;
@@ -147,29 +158,31 @@ std::optional<Layout> MakeLayout(std::span<const std::uint8_t> dib, const DibOpt
     tableEntries = h.bitCount <= 8 ? std::size_t{1} << h.bitCount : 0;
   }
   std::optional<std::size_t> tableBytes = CheckedMul(tableEntries, l.paletteEntrySize);
-  if (!tableBytes) return std::nullopt;
+  if (!tableBytes) return Refusal::kDibTableCut;
   std::size_t usableTableBytes = *tableBytes;
   if (options.pixelOffset != 0) {
     // The given offset wins; a table it cuts short keeps the entries before it.
-    if (options.pixelOffset < l.paletteStart) return std::nullopt;
+    if (options.pixelOffset < l.paletteStart) return Refusal::kDibPixelOffset;
     l.pixelStart = options.pixelOffset;
     usableTableBytes = std::min(usableTableBytes, l.pixelStart - l.paletteStart);
   } else {
     std::optional<std::size_t> start = CheckedAdd(l.paletteStart, *tableBytes);
-    if (!start) return std::nullopt;
+    if (!start) return Refusal::kDibTableCut;
     l.pixelStart = *start;
   }
-  if (!RangeInside(l.paletteStart, usableTableBytes, dib.size())) return std::nullopt;
+  if (!RangeInside(l.paletteStart, usableTableBytes, dib.size())) return Refusal::kDibTableCut;
   if (h.bitCount <= 8) {
     l.paletteEntries =
         std::min(usableTableBytes / l.paletteEntrySize, std::size_t{1} << h.bitCount);
   }
 
   std::optional<std::size_t> bits = CheckedMul(static_cast<std::size_t>(l.width), h.bitCount);
-  if (!bits) return std::nullopt;
+  if (!bits) return Refusal::kPictureTooLarge;
   l.stride = (*bits + 31) / 32 * 4;
   std::optional<std::size_t> pixelBytes = CheckedMul(l.stride, static_cast<std::size_t>(l.height));
-  if (!pixelBytes || !RangeInside(l.pixelStart, *pixelBytes, dib.size())) return std::nullopt;
+  if (!pixelBytes || !RangeInside(l.pixelStart, *pixelBytes, dib.size())) {
+    return Refusal::kDibRowsCut;
+  }
 
   if (options.iconMask) {
     l.maskStart = l.pixelStart + *pixelBytes;
@@ -178,7 +191,7 @@ std::optional<Layout> MakeLayout(std::span<const std::uint8_t> dib, const DibOpt
         CheckedMul(l.maskStride, static_cast<std::size_t>(l.height));
     l.maskPresent = andBytes && RangeInside(l.maskStart, *andBytes, dib.size());
   }
-  return l;
+  return layout;
 }
 
 std::vector<std::uint32_t> ReadPalette(std::span<const std::uint8_t> dib, const Layout& l) {
@@ -250,11 +263,11 @@ void ApplyAndMask(std::span<const std::uint8_t> dib, const Layout& l, Bitmap& bi
 
 }  // namespace
 
-std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib) {
-  if (dib.size() < 4) return std::nullopt;
+Decoded<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib) {
+  if (dib.size() < 4) return Refusal::kDibHeaderCut;
   DibHeader h;
   h.headerSize = LoadLe32(dib, 0);
-  if (!KnownHeaderSize(h.headerSize) || dib.size() < h.headerSize) return std::nullopt;
+  if (!KnownHeaderSize(h.headerSize) || dib.size() < h.headerSize) return Refusal::kDibHeaderCut;
   if (h.headerSize == 12) {
     h.width = LoadLe16(dib, 4);
     h.height = LoadLe16(dib, 6);
@@ -271,19 +284,19 @@ std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib) {
   return h;
 }
 
-std::optional<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
-  const std::optional<Layout> layout = MakeLayout(dib, options);
-  if (!layout) return std::nullopt;
+Decoded<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
+  const Decoded<Layout> layout = MakeLayout(dib, options);
+  if (!layout) return layout.refusal();
   // Only 32-bit entries may do without their mask, and only when they carry alpha.
   if (options.iconMask && layout->header.bitCount != 32 && !layout->maskPresent) {
-    return std::nullopt;
+    return Refusal::kIconMaskMissing;
   }
   return DibShape{layout->width, layout->height, layout->header.bitCount};
 }
 
-std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
-  std::optional<Layout> layout = MakeLayout(dib, options);
-  if (!layout) return std::nullopt;
+Decoded<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOptions& options) {
+  const Decoded<Layout> layout = MakeLayout(dib, options);
+  if (!layout) return layout.refusal();
   const Layout& l = *layout;
   const int bitCount = l.header.bitCount;
 
@@ -293,7 +306,7 @@ std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOpti
     std::optional<Channel> g = Channel::FromMask(l.masks.green);
     std::optional<Channel> b = Channel::FromMask(l.masks.blue);
     std::optional<Channel> a = Channel::FromMask(l.masks.alpha);
-    if (!r || !g || !b || !a) return std::nullopt;
+    if (!r || !g || !b || !a) return Refusal::kDibMaskScattered;
     channels = {std::move(*r), std::move(*g), std::move(*b), std::move(*a)};
   }
   const std::vector<std::uint32_t> palette = ReadPalette(dib, l);
@@ -319,7 +332,7 @@ std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOpti
   const bool hasAlpha = channels.alpha.present() && AnyAlpha(bitmap.pixels);
   if (options.iconMask) {
     if (!hasAlpha) {
-      if (!l.maskPresent) return std::nullopt;
+      if (!l.maskPresent) return Refusal::kIconMaskMissing;
       ApplyAndMask(dib, l, bitmap);
     }
   } else if (channels.alpha.present() && !hasAlpha) {

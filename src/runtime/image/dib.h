@@ -5,13 +5,17 @@
 // the rows, each padded to a multiple of 4 bytes. A positive height stores the bottom row
 // first, a negative one the top row first. Supported: 1, 4 and 8 bits with a palette; 16 and
 // 32 bits plain (5-5-5 and 8-8-8-x) or with bit-field masks; 24 bits plain.
+//
+// Each reader says why it refused a DIB (runtime/base/refusal.h): kDibHeaderCut, kDibPlanes,
+// kDibFormat, the picture size reasons, kDibMasksCut, kDibPixelOffset, kDibTableCut, kDibRowsCut,
+// kDibMaskScattered and, for icon entries, kIconMaskMissing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "runtime/base/refusal.h"
 #include "runtime/image/bitmap.h"
 
 namespace rt {
@@ -36,22 +40,23 @@ struct DibHeader {
   std::uint32_t colorsUsed = 0;   // colour-table entries; 0 = the full table for 1, 4 and 8 bits
 };
 
-// The header's fields, or nothing when the header size is not one of the known ones or the
-// bytes end inside the header. The values themselves are not judged here.
-std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib);
+// The header's fields, or kDibHeaderCut when the header size is not one of the known ones or
+// the bytes end inside the header. The values themselves are not judged here.
+[[nodiscard]] Decoded<DibHeader> ReadDibHeader(std::span<const std::uint8_t> dib);
 
 // The picture's size as DecodeDib would give it (icons: without the mask rows), after the checks
-// DecodeDib makes of the header, the tables and the rows before it decodes a pixel; nothing
+// DecodeDib makes of the header, the tables and the rows before it decodes a pixel; the reason
 // where one of them fails. DecodeDib may still fail later (a bit-field mask of scattered bits,
-// an icon entry without alpha whose mask is missing), but only at a cost its rows justify.
+// a 32-bit icon entry without alpha whose mask is missing), but only at a cost its rows justify.
 struct DibShape {
   int width = 0;
   int height = 0;
   int bitCount = 0;
 };
-std::optional<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOptions& options);
+[[nodiscard]] Decoded<DibShape> CheckDib(std::span<const std::uint8_t> dib,
+                                         const DibOptions& options);
 
-// The picture the DIB holds, top row first, 0xAARRGGBB with straight alpha; nothing when any
+// The picture the DIB holds, top row first, 0xAARRGGBB with straight alpha; the reason when a
 // field is unsupported or out of limits.h, or when a table, the rows or (for lower-depth icons)
 // the AND mask do not fit in the given bytes. Nothing outside `dib` is ever read.
 //  - Palette depths: colorsUsed entries (0 = 2^bitCount); an index past the table gives black.
@@ -63,6 +68,7 @@ std::optional<DibShape> CheckDib(std::span<const std::uint8_t> dib, const DibOpt
 //    everywhere; then, and for every other depth, the AND mask decides (set bit = alpha 0).
 //    A 32-bit entry with real alpha may lack its mask; any other entry without it fails.
 //  - RLE4, RLE8 and embedded JPEG/PNG compressions are refused.
-std::optional<Bitmap> DecodeDib(std::span<const std::uint8_t> dib, const DibOptions& options);
+[[nodiscard]] Decoded<Bitmap> DecodeDib(std::span<const std::uint8_t> dib,
+                                        const DibOptions& options);
 
 }  // namespace rt

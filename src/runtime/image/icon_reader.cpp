@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t kDirectoryHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // Owns what libpng's simplified reader allocates; png_image_free is safe to repeat.
 class PngImageReader {
@@ -33,27 +32,27 @@ class PngImageReader {
   png_image image_{};
 };
 
-bool StartsWithPng(std::span<const std::uint8_t> data) {
-  return data.size() >= kPngSignature.size() &&
-         std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
-}
-
 DibOptions IconDibOptions() {
   DibOptions options;
   options.iconMask = true;
   return options;
 }
 
+// What libpng's simplified reader said when it failed.
+Refusal LibraryRefusal(const png_image& image) { return PngLibraryRefusal(image.message); }
+
 // A PNG entry, alpha kept (tRNS included), straight alpha as the 8-bit simplified API gives it.
-std::optional<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
+Decoded<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
   PngImageReader reader;
   png_image& image = reader.image();
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
-  if (!PictureSizeAllowed(image.width, image.height)) return std::nullopt;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    return LibraryRefusal(image);
+  }
+  if (const auto refused = PictureSizeRefusal(image.width, image.height)) return *refused;
   image.format = PNG_FORMAT_BGRA;
   std::optional<std::size_t> rowBytes = CheckedMul(image.width, 4);
   std::optional<std::size_t> total = rowBytes ? CheckedMul(*rowBytes, image.height) : std::nullopt;
-  if (!total) return std::nullopt;
+  if (!total) return Refusal::kPictureTooLarge;
   Bitmap bitmap;
   bitmap.width = static_cast<int>(image.width);
   bitmap.height = static_cast<int>(image.height);
@@ -61,10 +60,12 @@ std::optional<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
   // B, G, R, A bytes are 0xAARRGGBB words on a little-endian machine; elsewhere they are packed.
   if constexpr (std::endian::native == std::endian::little) {
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr))
-      return std::nullopt;
+      return LibraryRefusal(image);
   } else {
     std::vector<std::uint8_t> bgra(*total);
-    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return std::nullopt;
+    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) {
+      return LibraryRefusal(image);
+    }
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
       const std::uint8_t* p = bgra.data() + i * 4;
       bitmap.pixels[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
@@ -75,13 +76,13 @@ std::optional<Bitmap> DecodePngEntry(std::span<const std::uint8_t> data) {
 }
 
 // The entry the directory describes at entryAt, when its data and its header pass.
-std::optional<IconEntry> ReadEntry(std::span<const std::uint8_t> file, std::size_t entryAt,
-                                   bool isCursor, std::size_t directoryEnd) {
+Decoded<IconEntry> ReadEntry(std::span<const std::uint8_t> file, std::size_t entryAt,
+                             bool isCursor, std::size_t directoryEnd) {
   const std::uint32_t size = LoadLe32(file, entryAt + 8);
   const std::uint32_t offset = LoadLe32(file, entryAt + 12);
   // The data must lie after the directory and end inside the file.
   if (size == 0 || offset < directoryEnd || !RangeInside(offset, size, file.size())) {
-    return std::nullopt;
+    return Refusal::kIconEntryOutside;
   }
   IconEntry entry;
   entry.data = file.subspan(offset, size);
@@ -89,13 +90,10 @@ std::optional<IconEntry> ReadEntry(std::span<const std::uint8_t> file, std::size
     entry.hotspotX = LoadLe16(file, entryAt + 4);
     entry.hotspotY = LoadLe16(file, entryAt + 6);
   }
-  if (StartsWithPng(entry.data)) {
+  if (LooksLikePng(entry.data)) {
     // The chunks must fit the entry and the image data must be able to fill the size claimed.
-    const std::optional<PngOutline> outline = ReadPngOutline(entry.data);
-    if (!outline || !PictureSizeAllowed(outline->width, outline->height) ||
-        !PngDataCanFill(*outline)) {
-      return std::nullopt;
-    }
+    const Decoded<PngOutline> outline = CheckPngStream(entry.data);
+    if (!outline) return outline.refusal();
     entry.png = true;
     entry.width = static_cast<int>(outline->width);
     entry.height = static_cast<int>(outline->height);
@@ -105,18 +103,18 @@ std::optional<IconEntry> ReadEntry(std::span<const std::uint8_t> file, std::size
   // The DIB header, not the directory entry, says how large the image is: writers often get the
   // entry's width and height wrong (and 256 does not fit its byte), while the rows follow the
   // header. The entry's byte count does matter: the DIB and its mask must fit inside it.
-  const std::optional<DibShape> shape = CheckDib(entry.data, IconDibOptions());
-  if (!shape) return std::nullopt;
+  const Decoded<DibShape> shape = CheckDib(entry.data, IconDibOptions());
+  if (!shape) return shape.refusal();
   entry.width = shape->width;
   entry.height = shape->height;
   entry.bitCount = shape->bitCount;
   return entry;
 }
 
-std::optional<IconImage> DecodeCheckedEntry(const IconEntry& entry) {
-  std::optional<Bitmap> bitmap =
+Decoded<IconImage> DecodeCheckedEntry(const IconEntry& entry) {
+  Decoded<Bitmap> bitmap =
       entry.png ? DecodePngEntry(entry.data) : DecodeDib(entry.data, IconDibOptions());
-  if (!bitmap) return std::nullopt;
+  if (!bitmap) return bitmap.refusal();
   IconImage icon;
   icon.image = std::move(*bitmap);
   icon.hotspotX = entry.hotspotX;
@@ -132,28 +130,30 @@ bool LooksLikeIconFile(std::span<const std::uint8_t> bytes) {
          bytes[3] == 0;
 }
 
-std::optional<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kDirectoryHeaderSize) return std::nullopt;
+Decoded<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kDirectoryHeaderSize) return Refusal::kIconHeaderCut;
   const std::uint16_t reserved = LoadLe16(bytes, 0);
   const std::uint16_t type = LoadLe16(bytes, 2);
   const std::uint16_t count = LoadLe16(bytes, 4);
-  if (reserved != 0 || (type != 1 && type != 2) || count == 0 || count > kMaxIconEntries) {
-    return std::nullopt;
-  }
+  if (reserved != 0 || (type != 1 && type != 2)) return Refusal::kIconType;
+  if (count == 0 || count > kMaxIconEntries) return Refusal::kIconEntryCount;
   const std::size_t directoryEnd = kDirectoryHeaderSize + std::size_t{count} * kEntrySize;
-  if (bytes.size() < directoryEnd) return std::nullopt;
+  if (bytes.size() < directoryEnd) return Refusal::kIconHeaderCut;
 
   IconDirectory directory;
   directory.isCursor = type == 2;
   directory.entries.reserve(count);
+  std::optional<Refusal> firstRefusal;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entryAt = kDirectoryHeaderSize + i * kEntrySize;
-    if (std::optional<IconEntry> entry =
-            ReadEntry(bytes, entryAt, directory.isCursor, directoryEnd)) {
+    const Decoded<IconEntry> entry = ReadEntry(bytes, entryAt, directory.isCursor, directoryEnd);
+    if (entry) {
       directory.entries.push_back(*entry);
+    } else if (!firstRefusal) {
+      firstRefusal = entry.refusal();
     }
   }
-  if (directory.entries.empty()) return std::nullopt;
+  if (directory.entries.empty()) return *firstRefusal;
   return directory;
 }
 
@@ -170,24 +170,28 @@ const IconEntry* PickIconEntry(const IconDirectory& directory) {
   return best;
 }
 
-std::optional<IconImage> DecodeIconEntry(const IconEntry& entry) {
+Decoded<IconImage> DecodeIconEntry(const IconEntry& entry) {
   try {
     return DecodeCheckedEntry(entry);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return Refusal::kOutOfMemory;
+  }
+}
+
+Decoded<IconImage> ReadIconImage(std::span<const std::uint8_t> bytes) {
+  try {
+    const Decoded<IconDirectory> directory = ReadIconDirectory(bytes);
+    if (!directory) return directory.refusal();
+    const IconEntry* best = PickIconEntry(*directory);
+    if (best == nullptr) return Refusal::kIconEntryCount;
+    return DecodeCheckedEntry(*best);
+  } catch (const std::bad_alloc&) {
+    return Refusal::kOutOfMemory;
   }
 }
 
 std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes) {
-  try {
-    const std::optional<IconDirectory> directory = ReadIconDirectory(bytes);
-    if (!directory) return std::nullopt;
-    const IconEntry* best = PickIconEntry(*directory);
-    if (best == nullptr) return std::nullopt;
-    return DecodeCheckedEntry(*best);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  return ReadIconImage(bytes).ToOptional();
 }
 
 }  // namespace rt

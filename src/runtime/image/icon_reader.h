@@ -17,6 +17,11 @@
 // not fit, a PNG whose chunks run past the entry or whose image data cannot fill its size) is
 // left out of the choice; a chosen entry that then fails to decode gives nothing, and no other
 // entry is tried in its place. A failed allocation gives nothing as well.
+//
+// The readers say why they refused (runtime/base/refusal.h): the directory's own reasons
+// (kIconHeaderCut, kIconType, kIconEntryCount), and when no entry passes the first entry's
+// (kIconEntryOutside, or its PNG's or DIB's). ReadBestIconImage is the silent form the window
+// icon and cursors use.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include <span>
 #include <vector>
 
+#include "runtime/base/refusal.h"
 #include "runtime/image/bitmap.h"
 
 namespace rt {
@@ -54,21 +60,24 @@ struct IconImage {
   int bitCount = 0;
 };
 
-bool LooksLikeIconFile(std::span<const std::uint8_t> bytes);
+// True for a block of at least 4 bytes starting 00 00 01 00 (icon) or 00 00 02 00 (cursor).
+[[nodiscard]] bool LooksLikeIconFile(std::span<const std::uint8_t> bytes);
 
-// The directory with every entry whose header passes; nothing when the directory itself is
-// broken or no entry passes. The entries' spans point into bytes.
-std::optional<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes);
+// The directory with every entry whose header passes; the reason when the directory itself is
+// broken, or the first entry's when no entry passes. The entries' spans point into bytes.
+[[nodiscard]] Decoded<IconDirectory> ReadIconDirectory(std::span<const std::uint8_t> bytes);
 
 // The entry the platform shows: the largest area, then the most bits per pixel, then the first;
 // null for a directory without entries.
-const IconEntry* PickIconEntry(const IconDirectory& directory);
+[[nodiscard]] const IconEntry* PickIconEntry(const IconDirectory& directory);
 
-// The entry's picture, or nothing when it fails to decode.
-std::optional<IconImage> DecodeIconEntry(const IconEntry& entry);
+// The entry's picture, or why it fails to decode.
+[[nodiscard]] Decoded<IconImage> DecodeIconEntry(const IconEntry& entry);
 
-// ReadIconDirectory, PickIconEntry, then DecodeIconEntry of that entry alone: the image for a
-// cursor or the window icon.
-std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes);
+// ReadIconDirectory, PickIconEntry, then DecodeIconEntry of that entry alone.
+[[nodiscard]] Decoded<IconImage> ReadIconImage(std::span<const std::uint8_t> bytes);
+
+// ReadIconImage without the reason: the image for a cursor or the window icon, or nothing.
+[[nodiscard]] std::optional<IconImage> ReadBestIconImage(std::span<const std::uint8_t> bytes);
 
 }  // namespace rt

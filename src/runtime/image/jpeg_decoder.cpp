@@ -38,15 +38,37 @@ constexpr int kRowsPerRead = 16;
 constexpr J_COLOR_SPACE kArgbSpace =
     std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-// libjpeg's error manager with the way back to ReadPixels.
+// libjpeg's error manager with the way back to ReadPixels and the reason for taking it.
 struct ErrorState {
   jpeg_error_mgr mgr;  // first member: libjpeg's err pointer is also a pointer to this
   std::jmp_buf jump;
+  Refusal why = Refusal::kJpegLibraryError;
 };
 
 ErrorState& StateOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorState*>(cinfo->err); }
 
-[[noreturn]] void FailDecode(j_common_ptr cinfo) { std::longjmp(StateOf(cinfo).jump, 1); }
+[[noreturn]] void FailWith(j_common_ptr cinfo, Refusal why) {
+  StateOf(cinfo).why = why;
+  std::longjmp(StateOf(cinfo).jump, 1);
+}
+
+// libjpeg's error_exit: the refusal its message code stands for.
+[[noreturn]] void FailDecode(j_common_ptr cinfo) {
+  switch (cinfo->err->msg_code) {
+    case JERR_OUT_OF_MEMORY:     // beyond max_memory_to_use, or malloc failed
+    case JERR_NO_BACKING_STORE:  // beyond it in arrays that would need a temporary file
+      FailWith(cinfo, Refusal::kJpegWorkMemory);
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+      FailWith(cinfo, Refusal::kJpegDataEnded);
+    case JERR_EMPTY_IMAGE:
+      FailWith(cinfo, Refusal::kPictureSideZero);
+    case JERR_IMAGE_TOO_BIG:
+      FailWith(cinfo, Refusal::kPictureTooLarge);
+    default:
+      FailWith(cinfo, Refusal::kJpegLibraryError);
+  }
+}
 
 // Library messages are never shown.
 void SilentOutput(j_common_ptr /*cinfo*/) {}
@@ -58,7 +80,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   ++cinfo->err->num_warnings;
   const int code = cinfo->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) FailDecode(cinfo);
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) FailWith(cinfo, Refusal::kJpegDataEnded);
 }
 
 // Called between chunks of input. Every scan walks all blocks of its components however little
@@ -66,7 +88,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 void OnProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
-    FailDecode(cinfo);
+    FailWith(cinfo, Refusal::kJpegTooManyScans);
   }
 }
 
@@ -89,6 +111,13 @@ class Decompressor {
 
   jpeg_decompress_struct* cinfo() { return &cinfo_; }
   std::jmp_buf& jump() { return error_.jump; }
+  // Why the decode ended: libjpeg's error, or ReadPixels's own checks.
+  Refusal refusal() const { return error_.why; }
+  // Records why; returns false, for ReadPixels to return.
+  bool Refuse(Refusal why) {
+    error_.why = why;
+    return false;
+  }
 
  private:
   ErrorState error_{};
@@ -115,16 +144,18 @@ void CmykToArgb(std::vector<std::uint32_t>& pixels, bool inverted) {
   }
 }
 
-// Header, size check, decompression into bitmap. False on any library error or refused size.
-// Only trivial locals live here: a long jump lands in this frame.
+// Header, size check, decompression into bitmap. False, with the reason in dec, on any library
+// error or refused size. Only trivial locals live here: a long jump lands in this frame.
 bool ReadPixels(Decompressor* dec, std::span<const std::uint8_t> bytes, Bitmap* bitmap,
                 Ink* ink) {
   jpeg_decompress_struct* cinfo = dec->cinfo();
   if (setjmp(dec->jump()) != 0) return false;
 
   jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
-  if (!PictureSizeAllowed(cinfo->image_width, cinfo->image_height)) return false;
+  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return dec->Refuse(Refusal::kJpegDataEnded);
+  if (const auto refused = PictureSizeRefusal(cinfo->image_width, cinfo->image_height)) {
+    return dec->Refuse(*refused);
+  }
 
   const bool fourInks = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = fourInks ? JCS_CMYK : kArgbSpace;
@@ -134,17 +165,17 @@ bool ReadPixels(Decompressor* dec, std::span<const std::uint8_t> bytes, Bitmap* 
   // No scaling is asked for, so the output is the header's size; both were checked above.
   if (cinfo->output_components != 4 || cinfo->output_width != cinfo->image_width ||
       cinfo->output_height != cinfo->image_height) {
-    return false;
+    return dec->Refuse(Refusal::kJpegLibraryError);
   }
   bitmap->width = static_cast<int>(cinfo->output_width);
   bitmap->height = static_cast<int>(cinfo->output_height);
   const std::optional<std::size_t> count = CheckedMul(cinfo->output_width, cinfo->output_height);
-  if (!count) return false;
+  if (!count) return dec->Refuse(Refusal::kPictureTooLarge);
   // Resizing an object of DecodeJpeg's frame: nothing is created here that a jump could skip.
   try {
     bitmap->pixels.resize(*count);
   } catch (const std::bad_alloc&) {
-    return false;
+    return dec->Refuse(Refusal::kOutOfMemory);
   }
 
   std::array<JSAMPROW, kRowsPerRead> rows{};
@@ -155,7 +186,9 @@ bool ReadPixels(Decompressor* dec, std::span<const std::uint8_t> bytes, Bitmap* 
       rows[i] = reinterpret_cast<JSAMPROW>(bitmap->pixels.data() +
                                            static_cast<std::size_t>(first + i) * bitmap->width);
     }
-    if (jpeg_read_scanlines(cinfo, rows.data(), n) == 0) return false;
+    if (jpeg_read_scanlines(cinfo, rows.data(), n) == 0) {
+      return dec->Refuse(Refusal::kJpegDataEnded);
+    }
   }
   // Reads on to the end-of-image marker, so a file cut anywhere fails as a whole.
   jpeg_finish_decompress(cinfo);
@@ -168,12 +201,13 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::optional<Bitmap> DecodeJpeg(std::span<const std::uint8_t> bytes) {
-  if (!LooksLikeJpeg(bytes) || bytes.size() > ULONG_MAX) return std::nullopt;
+Decoded<Bitmap> DecodeJpeg(std::span<const std::uint8_t> bytes) {
+  if (!LooksLikeJpeg(bytes)) return Refusal::kJpegSignature;
+  if (bytes.size() > ULONG_MAX) return Refusal::kFileTooLarge;
   Decompressor dec;
   Bitmap bitmap;
   Ink ink = Ink::kRgb;
-  if (!ReadPixels(&dec, bytes, &bitmap, &ink)) return std::nullopt;
+  if (!ReadPixels(&dec, bytes, &bitmap, &ink)) return dec.refusal();
   if (ink != Ink::kRgb) CmykToArgb(bitmap.pixels, ink == Ink::kInvertedCmyk);
   return bitmap;
 }

@@ -8,17 +8,25 @@
 
 namespace rt {
 
-std::optional<Bitmap> DecodePicture(std::span<const std::uint8_t> bytes) {
+Decoded<Bitmap> ReadPlatformPicture(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return Refusal::kEmptyInput;
   try {
     if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes);
     if (LooksLikeBmp(bytes)) return DecodeBmp(bytes);
     if (LooksLikeIconFile(bytes)) {
-      if (std::optional<IconImage> icon = ReadBestIconImage(bytes)) return std::move(icon->image);
+      Decoded<IconImage> icon = ReadIconImage(bytes);
+      if (!icon) return icon.refusal();
+      return std::move(icon->image);
     }
   } catch (const std::bad_alloc&) {
     // A picture too large for the memory left is a picture that does not decode.
+    return Refusal::kOutOfMemory;
   }
-  return std::nullopt;
+  return Refusal::kUnknownFormat;
+}
+
+std::optional<Bitmap> DecodePicture(std::span<const std::uint8_t> bytes) {
+  return ReadPlatformPicture(bytes).ToOptional();
 }
 
 }  // namespace rt

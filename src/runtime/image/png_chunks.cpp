@@ -8,7 +8,6 @@
 namespace rt {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::size_t kChunkFrameBytes = 12;  // length, type and checksum
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 constexpr std::size_t kIhdrLength = 13;
@@ -43,22 +42,26 @@ std::optional<std::size_t> PassBytes(std::size_t width, std::size_t height, std:
 
 }  // namespace
 
-std::optional<PngOutline> ReadPngOutline(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kSignature.size() ||
-      !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
-    return std::nullopt;
-  }
+bool LooksLikePng(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= kPngSignature.size() &&
+         std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+Decoded<PngOutline> ReadPngOutline(std::span<const std::uint8_t> bytes) {
+  if (!LooksLikePng(bytes)) return Refusal::kPngSignature;
   PngOutline outline;
-  std::size_t at = kSignature.size();
+  std::size_t at = kPngSignature.size();
   for (bool first = true;; first = false) {
-    if (bytes.size() - at < kChunkFrameBytes) return std::nullopt;
+    if (bytes.size() - at < kChunkFrameBytes) {
+      return first ? Refusal::kPngNoIhdr : Refusal::kPngNoIend;
+    }
     const std::uint32_t length = LoadBe32(bytes, at);
     if (length > kMaxChunkLength || length > bytes.size() - at - kChunkFrameBytes) {
-      return std::nullopt;
+      return Refusal::kPngChunkPastEnd;
     }
     const std::size_t data = at + 8;
     if (first) {
-      if (!TypeIs(bytes, at + 4, "IHDR") || length != kIhdrLength) return std::nullopt;
+      if (!TypeIs(bytes, at + 4, "IHDR") || length != kIhdrLength) return Refusal::kPngNoIhdr;
       outline.width = LoadBe32(bytes, data);
       outline.height = LoadBe32(bytes, data + 4);
       outline.bitDepth = bytes[data + 8];
@@ -113,6 +116,32 @@ bool PngDataCanFill(const PngOutline& outline) {
   // the check keeps it honest elsewhere.
   const std::optional<std::size_t> most = CheckedMul(outline.idatBytes, kMaxDeflateRatio);
   return !most || *needed <= *most;
+}
+
+Decoded<PngOutline> CheckPngStream(std::span<const std::uint8_t> bytes) {
+  Decoded<PngOutline> outline = ReadPngOutline(bytes);
+  if (!outline) return outline;
+  if (const auto refused = PictureSizeRefusal(outline->width, outline->height)) return *refused;
+  if (!PngFilteredBytes(*outline)) return Refusal::kPngBadHeader;
+  if (!PngDataCanFill(*outline)) return Refusal::kPngDataCannotFill;
+  return outline;
+}
+
+Refusal PngLibraryRefusal(std::string_view message) {
+  const auto has = [message](std::string_view part) {
+    return message.find(part) != std::string_view::npos;
+  };
+  if (has("CRC error")) return Refusal::kPngChunkCrc;
+  // "read Error" is what a memory source raises when the bytes run out; libpng says the rest.
+  if (has("read Error") || has("Read Error") || has("Not enough image data") ||
+      has("Read past end")) {
+    return Refusal::kPngDataEnded;
+  }
+  if (has("IHDR")) return Refusal::kPngBadHeader;
+  if (has("memory")) return Refusal::kOutOfMemory;
+  // libpng prefixes a chunk's complaints with its name; zlib's and the filters' are IDAT's.
+  if (message.starts_with("IDAT") || has("filter")) return Refusal::kPngBadImageData;
+  return Refusal::kPngLibraryError;
 }
 
 }  // namespace rt

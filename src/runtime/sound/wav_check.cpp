@@ -20,22 +20,32 @@ struct SdlWav {
   Uint32 length = 0;
 };
 
-std::optional<SdlWav> LoadWithSdl(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
+// Why bytes are not handed to SDL at all, or nothing when they are.
+std::optional<Refusal> SizeRefusal(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return Refusal::kEmptyInput;
+  if (bytes.size() > kMaxFileBytes) return Refusal::kFileTooLarge;
+  return std::nullopt;
+}
+
+Decoded<SdlWav> LoadWithSdl(std::span<const std::uint8_t> bytes) {
+  if (const auto refused = SizeRefusal(bytes)) return *refused;
   SDL_RWops* source = OpenWavSource(bytes);
-  if (source == nullptr) return std::nullopt;
+  if (source == nullptr) return Refusal::kOutOfMemory;
   SdlWav wav;
   Uint8* samples = nullptr;
-  if (SDL_LoadWAV_RW(source, 1, &wav.spec, &samples, &wav.length) == nullptr) return std::nullopt;
+  // SDL says only that it failed; an allocation it could not make reads the same.
+  if (SDL_LoadWAV_RW(source, 1, &wav.spec, &samples, &wav.length) == nullptr) {
+    return Refusal::kWavRefusedBySdl;
+  }
   wav.samples.reset(samples);
   return wav;
 }
 
 }  // namespace
 
-std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
-  const auto loaded = LoadWithSdl(bytes);
-  if (!loaded) return std::nullopt;
+Decoded<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
+  const Decoded<SdlWav> loaded = LoadWithSdl(bytes);
+  if (!loaded) return loaded.refusal();
   const SDL_AudioSpec spec = loaded->spec;
   const Uint32 length = loaded->length;
 
@@ -43,7 +53,7 @@ std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
   if (spec.channels == 0 || spec.freq <= 0 ||
       SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
                         kDeviceChannels, kDeviceRate) < 0) {
-    return std::nullopt;
+    return Refusal::kWavNoConversion;
   }
   WavInfo info;
   info.rate = spec.freq;
@@ -61,21 +71,25 @@ std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
-bool PlaysAsSound(std::span<const std::uint8_t> bytes) {
-  const auto info = ReadWavInfo(bytes);
-  return info && info->frames >= kMinSoundFrames &&
-         info->deviceBytes >= kMinSoundFrames * kDeviceFrameBytes &&
-         info->deviceBytes <= kMaxConvertedSoundBytes;
+Decoded<WavInfo> JudgeSound(std::span<const std::uint8_t> bytes) {
+  Decoded<WavInfo> info = ReadWavInfo(bytes);
+  if (!info) return info;
+  if (info->frames < kMinSoundFrames || info->deviceBytes < kMinSoundFrames * kDeviceFrameBytes) {
+    return Refusal::kWavTooShort;
+  }
+  if (info->deviceBytes > kMaxConvertedSoundBytes) return Refusal::kWavTooLong;
+  return info;
 }
 
-std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(
-    std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
+bool PlaysAsSound(std::span<const std::uint8_t> bytes) { return JudgeSound(bytes).has_value(); }
+
+Decoded<std::span<const std::uint8_t>> DeviceFormatSamples(std::span<const std::uint8_t> bytes) {
+  if (const auto refused = SizeRefusal(bytes)) return *refused;
   const auto data = FindDataChunk(bytes);
-  if (!data) return std::nullopt;
+  if (!data) return Refusal::kWavRefusedBySdl;  // SDL reads no WAV without a data chunk
   const auto prefix = bytes.first(std::min(bytes.size(), kLastingJudgeBytes));
-  const auto loaded = LoadWithSdl(prefix);
-  if (!loaded) return std::nullopt;
+  const Decoded<SdlWav> loaded = LoadWithSdl(prefix);
+  if (!loaded) return loaded.refusal();
   const SDL_AudioSpec& spec = loaded->spec;
   const Uint32 length = loaded->length;
   // What SDL made of the prefix must be the data chunk's own first bytes, as many as the
@@ -86,15 +100,22 @@ std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(
   const bool same = spec.format == AUDIO_S16LSB && spec.channels == kDeviceChannels &&
                     spec.freq == kDeviceRate && length == expected &&
                     (length == 0 || std::memcmp(loaded->samples.get(), data->data(), length) == 0);
-  if (!same) return std::nullopt;
+  if (!same) return Refusal::kWavNotDeviceFormat;
   return data->first(data->size() / kDeviceFrameBytes * kDeviceFrameBytes);
 }
 
-bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes) {
+Decoded<std::size_t> JudgeLastingSound(std::span<const std::uint8_t> bytes) {
   if (const auto samples = DeviceFormatSamples(bytes)) {
-    return samples->size() >= kMinSoundFrames * kDeviceFrameBytes;
+    if (samples->size() < kMinSoundFrames * kDeviceFrameBytes) return Refusal::kWavTooShort;
+    return samples->size();
   }
-  return PlaysAsSound(bytes);
+  const Decoded<WavInfo> info = JudgeSound(bytes);
+  if (!info) return info.refusal();
+  return info->deviceBytes;
+}
+
+bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes) {
+  return JudgeLastingSound(bytes).has_value();
 }
 
 }  // namespace rt

@@ -7,12 +7,19 @@
 // play it must hold at least a few frames in a format SDL can convert to the device format
 // (44,100 Hz, 16-bit, stereo). Nothing larger than kMaxFileBytes is read. A failing
 // allocation inside the reader reads as "does not play".
+//
+// PlaysAsSound and PlaysAsLastingSound are the silent answers the sound outputs use; the Judge
+// functions give the same verdict with the reason a sound does not play (runtime/base/
+// refusal.h): kEmptyInput, kFileTooLarge, kWavRefusedBySdl (SDL's reader says only that it
+// failed, so an allocation it could not make reads the same), kWavNoConversion, kWavTooShort,
+// kWavTooLong.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
+
+#include "runtime/base/refusal.h"
 
 namespace rt {
 
@@ -41,28 +48,33 @@ struct WavInfo {
   std::size_t deviceBytes = 0;   // the same samples in the device format, whole frames
 };
 
-// What SDL's reader makes of the bytes, or nothing when it refuses them, they are larger than
-// kMaxFileBytes, or SDL cannot convert their format to the device's. Reads only `bytes`.
-std::optional<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes);
+// What SDL's reader makes of the bytes, or why not: it refuses them, they are empty or larger
+// than kMaxFileBytes, or SDL cannot convert their format to the device's. Reads only `bytes`.
+[[nodiscard]] Decoded<WavInfo> ReadWavInfo(std::span<const std::uint8_t> bytes);
 
 // Fewest frames a sound must have, both as read and once converted. SDL's conversion of a
 // handful of frames may give several fewer, or none (mixing odd channel counts down,
 // resampling); 32 frames last well under a millisecond, too short to be heard anyway.
 inline constexpr std::size_t kMinSoundFrames = 32;
 
-// Whether SoundOutput::Play plays these bytes: a WAV of at least kMinSoundFrames, at most
-// kMaxConvertedSoundBytes once converted.
-bool PlaysAsSound(std::span<const std::uint8_t> bytes);
+// What SoundOutput::Play plays: a WAV of at least kMinSoundFrames, at most
+// kMaxConvertedSoundBytes once converted; its info, or why it plays nothing.
+[[nodiscard]] Decoded<WavInfo> JudgeSound(std::span<const std::uint8_t> bytes);
+// Whether SoundOutput::Play plays these bytes: JudgeSound without the reason.
+[[nodiscard]] bool PlaysAsSound(std::span<const std::uint8_t> bytes);
 
 // The samples of a WAV already in the device format (16-bit little-endian stereo PCM at
 // 44,100 Hz), where they lie in `bytes`, a whole number of frames: the "data" chunk, when SDL
-// reads the first kLastingJudgeBytes as exactly those bytes in that format. Nothing for any
-// other WAV (another format or coding) or for bytes that are none.
-std::optional<std::span<const std::uint8_t>> DeviceFormatSamples(std::span<const std::uint8_t> bytes);
+// reads the first kLastingJudgeBytes as exactly those bytes in that format. For any other WAV
+// (another format or coding) kWavNotDeviceFormat; for bytes that are none, SDL's refusal.
+[[nodiscard]] Decoded<std::span<const std::uint8_t>> DeviceFormatSamples(
+    std::span<const std::uint8_t> bytes);
 
-// Whether SoundOutput::PlayLasting plays these bytes: samples in the device format of at least
-// kMinSoundFrames, played from where they lie; any other bytes as PlaysAsSound says (they are
-// converted into a copy).
-bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes);
+// What SoundOutput::PlayLasting plays: samples in the device format of at least
+// kMinSoundFrames, played from where they lie; any other bytes as JudgeSound says (they are
+// converted into a copy). The bytes of device-format sound it plays, or why it plays nothing.
+[[nodiscard]] Decoded<std::size_t> JudgeLastingSound(std::span<const std::uint8_t> bytes);
+// Whether SoundOutput::PlayLasting plays these bytes: JudgeLastingSound without the reason.
+[[nodiscard]] bool PlaysAsLastingSound(std::span<const std::uint8_t> bytes);
 
 }  // namespace rt

@@ -23,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto keyed = sprite::DecodeGif(bytes, kKey, false, kLimits, &report);
   const auto autoKeyed = sprite::DecodeGif(bytes, sprite::kNoColorKey, true, kLimits);
   if (keyed.has_value() != autoKeyed.has_value()) std::abort();
+  // The key plays no part in why a file is refused, nor in where its reading stops.
+  if (keyed.reason() != autoKeyed.reason()) std::abort();
   if (!keyed) return 0;
+  if ((report.imagesBeyondBudget > 0) != (report.stoppedBy == rt::Refusal::kGifFrameBudget)) {
+    std::abort();
+  }
   if (keyed->empty() || keyed->frameCount() != autoKeyed->frameCount()) std::abort();
   const std::size_t count = static_cast<std::size_t>(keyed->width()) * keyed->height();
   if (count == 0 || static_cast<std::int64_t>(count) > kLimits.maxScreenPixels) std::abort();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/refusal.h"
 #include "sprite/gif_decoder.h"
 #include "support/child_process.h"
 #include "support/dib_fixtures.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using rt::Refusal;
 using testing_support::ChildProcess;
 
 constexpr std::size_t kMaxFixtureBytes = 50 * 1024;
@@ -196,7 +198,19 @@ struct Outcome {
   int status = -1;  // the child's exit status: the frames decoded, 0 for nothing
   long peakKb = 0;
   std::chrono::milliseconds time{0};
+  std::string refused;  // why the reader gave nothing, as decode_child wrote it; empty if it did
 };
+
+// The reason text of decode_child's "refused: <reason>" line in the file, or "".
+std::string RefusalWritten(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  const std::string prefix = "refused: ";
+  while (std::getline(in, line)) {
+    if (line.starts_with(prefix)) return line.substr(prefix.size());
+  }
+  return {};
+}
 
 class HostileInput : public ::testing::Test {
  protected:
@@ -228,7 +242,9 @@ class HostileInput : public ::testing::Test {
     std::vector<testing_support::EnvChange> env = {{"DECODE_FILE", file.string()},
                                                    {"DECODE_READER", reader}};
     if (memoryMb > 0) env.emplace_back("DECODE_MEMORY_MB", std::to_string(memoryMb));
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(BIRDSHOOT_DECODE_CHILD, env);
+    const std::filesystem::path errors = *dir_ / "stderr";
+    std::unique_ptr<ChildProcess> child =
+        ChildProcess::Start(BIRDSHOOT_DECODE_CHILD, env, errors.string());
     if (!child) return std::nullopt;
     const std::optional<int> status = child->WaitExit(std::chrono::seconds(10));
     if (!status || !WIFEXITED(*status)) return std::nullopt;
@@ -237,6 +253,7 @@ class HostileInput : public ::testing::Test {
     outcome.peakKb = child->peakRssKb().value_or(0);
     outcome.time = std::chrono::duration_cast<std::chrono::milliseconds>(
         ChildProcess::Clock::now() - child->started());
+    outcome.refused = RefusalWritten(errors);
     return outcome;
   }
 
@@ -253,6 +270,7 @@ struct Hostile {
   Bytes bytes;
   int frames;    // what the reader must give: 0 for nothing
   long boundMb;  // peak memory beyond an empty decode, from what the file can justify
+  std::optional<Refusal> refusal;  // why the reader gives nothing; none when it decodes
 };
 
 void Check(const Hostile& h, const std::optional<Outcome>& outcome, long baselineMb) {
@@ -261,6 +279,7 @@ void Check(const Hostile& h, const std::optional<Outcome>& outcome, long baselin
   ASSERT_LE(h.boundMb, kMaxPeakMb);
   ASSERT_TRUE(outcome) << "the child crashed, was killed or took over 10 s";
   EXPECT_EQ(outcome->status, h.frames);
+  EXPECT_EQ(outcome->refused, h.refusal ? std::string(rt::RefusalText(*h.refusal)) : "");
   const long peakMb = outcome->peakKb / 1024;
   EXPECT_LE(peakMb - baselineMb, Measured(h.boundMb))
       << "peak " << peakMb << " MB, baseline " << baselineMb;
@@ -286,7 +305,7 @@ TEST_F(HostileTable, PngChunksRunningPastTheEndAreRefused) {
            {"hIST"}, {"IDAT"}, {"prVt"}}) {
     char name[5] = {type[0], type[1], type[2], type[3], 0};
     table.push_back({std::string("over-long ") + name, "picture", PngWithOverlongChunk(name), 0,
-                     kSlackMb});
+                     kSlackMb, Refusal::kPngChunkPastEnd});
   }
   Expect(table);
 }
@@ -298,10 +317,11 @@ TEST_F(HostileTable, PngSizeIsBoundByItsImageData) {
   const Bytes justified = ZeroPng(8192, 4096, 1, 0, 1);
   Expect({
       {"32768 x 1024 RGBA from 40 bytes of image data", "picture", PngClaimingMore(32768, 1024), 0,
-       kSlackMb},
+       kSlackMb, Refusal::kPngDataCannotFill},
       {"4096 x 4096 RGBA from 40 bytes of image data", "picture", PngClaimingMore(4096, 4096), 0,
-       kSlackMb},
-      {"8192 x 4096 1-bit grey with all its rows", "picture", justified, 1, 128 + 4 + kSlackMb},
+       kSlackMb, Refusal::kPngDataCannotFill},
+      {"8192 x 4096 1-bit grey with all its rows", "picture", justified, 1, 128 + 4 + kSlackMb,
+       std::nullopt},
   });
 }
 
@@ -316,14 +336,16 @@ TEST_F(HostileTable, IconsDecodeOnlyTheEntryTheyShow) {
   // decoding every entry would cost 168 MB.
   const Bytes shared = IconFile(256, OneBitDib(640, 256), true, true);
   Expect({
-      {"256 PNG entries, each with an over-long chunk", "icon", many, 0, kSlackMb},
-      {"the same as a cursor", "cursor", manyCursor, 0, kSlackMb},
-      {"the same as a picture", "picture", many, 0, kSlackMb},
-      {"256 PNG entries claiming 16384 x 2048", "icon", manyClaims, 0, kSlackMb},
-      {"256 entries at one large DIB", "icon", shared, 1, kSlackMb},
-      {"the same as a cursor", "cursor", shared, 1, kSlackMb},
-      {"the same as a background", "background", shared, 1, kSlackMb},
-      {"the same as a picture", "picture", shared, 1, kSlackMb},
+      {"256 PNG entries, each with an over-long chunk", "icon", many, 0, kSlackMb,
+       Refusal::kPngChunkPastEnd},
+      {"the same as a cursor", "cursor", manyCursor, 0, kSlackMb, Refusal::kPngChunkPastEnd},
+      {"the same as a picture", "picture", many, 0, kSlackMb, Refusal::kPngChunkPastEnd},
+      {"256 PNG entries claiming 16384 x 2048", "icon", manyClaims, 0, kSlackMb,
+       Refusal::kPngDataCannotFill},
+      {"256 entries at one large DIB", "icon", shared, 1, kSlackMb, std::nullopt},
+      {"the same as a cursor", "cursor", shared, 1, kSlackMb, std::nullopt},
+      {"the same as a background", "background", shared, 1, kSlackMb, std::nullopt},
+      {"the same as a picture", "picture", shared, 1, kSlackMb, std::nullopt},
   });
 }
 
@@ -338,8 +360,8 @@ TEST_F(HostileTable, GifFramesStayWithinABudgetOfTheFileSize) {
   const Bytes manySmall = TinyGifHugeScreen(16, 16, 3000);
   Expect({
       {"4000 x 4000 screen, 200 images of 1 x 1", "picture", hugeScreen, kept,
-       static_cast<long>(kept * frameBytes >> 20) + kSlackMb},
-      {"16 x 16 screen, 3000 images", "picture", manySmall, 200, kSlackMb},
+       static_cast<long>(kept * frameBytes >> 20) + kSlackMb, std::nullopt},
+      {"16 x 16 screen, 3000 images", "picture", manySmall, 200, kSlackMb, std::nullopt},
   });
 
   // spritedump says how many of the file's images were kept. Its output folder cannot be made
@@ -372,11 +394,12 @@ TEST_F(HostileTable, JpegAndBmpClaimingMoreAreCheap) {
   // baseline one while its rows are read, with the picture (128 MiB) allocated.
   Expect({
       {"progressive JPEG claiming 32768 x 1024", "background",
-       JpegClaimingMore(32768, 1024, true), 0, kSlackMb},
-      {"the same as a picture", "picture", JpegClaimingMore(32768, 1024, true), 0, kSlackMb},
+       JpegClaimingMore(32768, 1024, true), 0, kSlackMb, Refusal::kJpegDataEnded},
+      {"the same as a picture", "picture", JpegClaimingMore(32768, 1024, true), 0, kSlackMb,
+       Refusal::kJpegDataEnded},
       {"baseline JPEG claiming 32768 x 1024", "background", JpegClaimingMore(32768, 1024, false),
-       0, 128 + kSlackMb},
-      {"BMP claiming 32768 x 1024", "background", bmp, 0, kSlackMb},
+       0, 128 + kSlackMb, Refusal::kJpegDataEnded},
+      {"BMP claiming 32768 x 1024", "background", bmp, 0, kSlackMb, Refusal::kDibRowsCut},
   });
 }
 
@@ -417,6 +440,7 @@ TEST_F(HostileInput, AllocationFailureGivesTheOrdinaryFailure) {
     const std::optional<Outcome> limited = Decode(c.reader, c.bytes, kMemoryMb);
     ASSERT_TRUE(limited) << "the child crashed or was killed";
     EXPECT_EQ(limited->status, 0);
+    EXPECT_EQ(limited->refused, rt::RefusalText(Refusal::kOutOfMemory));
   }
 #endif
 }

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "support/dib_fixtures.h"
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
+#include "support/refusal_print.h"
+#include "sprite/picture_loading.h"
 #include "sprite/sprite_picture.h"
 
 namespace sprite {
@@ -25,15 +29,25 @@ SpritePicture Loaded(std::span<const std::uint8_t> bytes, std::uint32_t key = kN
 }
 
 TEST(LoadFromBytes, EmptyAndTooShortBlocksGiveAnEmptyPicture) {
-  const std::vector<std::uint8_t> cases[] = {
-      {},
-      {'G', 'I', 'F', '8', '9'},  // five bytes of a GIF signature go to the platform decoder
-      {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A},
-      {0xFF, 0xD8, 0xFF},
-      {'B', 'M'},
-      {0, 0, 1, 0},
+  using rt::Refusal;
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    Refusal refusal;  // DecodeSpritePicture's: which reader refused, and why
   };
-  for (const auto& bytes : cases) EXPECT_TRUE(Loaded(bytes).empty()) << bytes.size() << " bytes";
+  const Case cases[] = {
+      {{}, Refusal::kEmptyInput},
+      // Five bytes of a GIF signature and seven of a PNG one go to the platform decoder.
+      {{'G', 'I', 'F', '8', '9'}, Refusal::kUnknownFormat},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, Refusal::kUnknownFormat},
+      {{0xFF, 0xD8, 0xFF}, Refusal::kJpegDataEnded},
+      {{'B', 'M'}, Refusal::kBmpHeaderCut},
+      {{0, 0, 1, 0}, Refusal::kIconHeaderCut},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Loaded(c.bytes).empty()) << c.bytes.size() << " bytes";
+    EXPECT_EQ(DecodeSpritePicture(c.bytes, kNoColorKey, false).reason(), c.refusal)
+        << c.bytes.size() << " bytes";
+  }
 }
 
 TEST(LoadFromBytes, FailedLoadReplacesTheOldContent) {
@@ -43,6 +57,7 @@ TEST(LoadFromBytes, FailedLoadReplacesTheOldContent) {
   EXPECT_FALSE(p.LoadFromBytes(garbage, kNoColorKey, false));
   EXPECT_TRUE(p.empty());
   EXPECT_EQ(p.width(), 0);
+  EXPECT_EQ(DecodeSpritePicture(garbage, kNoColorKey, false).reason(), rt::Refusal::kUnknownFormat);
 }
 
 TEST(LoadFromBytes, FormatIsToldByContent) {
@@ -68,6 +83,8 @@ TEST(LoadFromBytes, GifSignatureNeverFallsBackToAnotherDecoder) {
   const auto bmp = fixtures::EncodeBmp(2, 2, kFourColours);
   bytes.insert(bytes.end(), bmp.begin(), bmp.end());
   EXPECT_TRUE(Loaded(bytes).empty());
+  // The GIF decoder's own refusal: the BMP's reserved zero byte is no GIF block.
+  EXPECT_EQ(DecodeSpritePicture(bytes, kNoColorKey, false).reason(), rt::Refusal::kGifUnknownBlock);
 }
 
 TEST(LoadFromBytes, PlatformPicturesAreOpaqueWithTheKeyRules) {
@@ -99,6 +116,17 @@ TEST(LoadFromBytes, JpegGivesOneOpaqueFrame) {
   EXPECT_EQ(p.width(), 16);
   EXPECT_EQ(p.height(), 8);
   for (std::uint32_t px : p.frame(0).pixels) ASSERT_EQ(px >> 24, 0u);
+}
+
+// spritedump prints these texts: each reason has one of its own.
+TEST(Refusal, EveryReasonHasItsOwnText) {
+  std::set<std::string_view> texts;
+  for (int i = 0; i <= static_cast<int>(rt::kLastRefusal); ++i) {
+    const std::string_view text = rt::RefusalText(static_cast<rt::Refusal>(i));
+    EXPECT_FALSE(text.empty()) << i;
+    EXPECT_NE(text, "unknown reason") << i;
+    EXPECT_TRUE(texts.insert(text).second) << "a second reason reads \"" << text << "\"";
+  }
 }
 
 TEST(LoadContent, TextWinsOverBytesAndEmptyTextLoadsTheBytes) {

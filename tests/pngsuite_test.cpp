@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "support/pixel_compare.h"
+#include "support/refusal_print.h"
+#include "sprite/picture_loading.h"
 #include "sprite/png_decoder.h"
 #include "sprite/sprite_picture.h"
 
@@ -223,16 +225,41 @@ class PngSuite : public ::testing::Test {
 };
 
 TEST_F(PngSuite, CorruptFilesGiveAnEmptyPicture) {
+  // What each corrupt file of the suite is refused for by the PNG decoder, as the suite's own
+  // names describe them. Through LoadFromBytes a broken signature names no format at all.
+  const std::map<std::string, rt::Refusal> reasons = {
+      {"xc1n0g08.png", rt::Refusal::kPngBadHeader},   // colour type 1
+      {"xc9n2c08.png", rt::Refusal::kPngBadHeader},   // colour type 9
+      {"xcrn0g04.png", rt::Refusal::kPngSignature},   // added carriage returns
+      {"xcsn0g01.png", rt::Refusal::kPngChunkCrc},    // incorrect IDAT checksum
+      {"xd0n2c08.png", rt::Refusal::kPngBadHeader},   // bit depth 0
+      {"xd3n2c08.png", rt::Refusal::kPngBadHeader},   // bit depth 3
+      {"xd9n2c08.png", rt::Refusal::kPngBadHeader},   // bit depth 99
+      {"xdtn0g01.png", rt::Refusal::kPngDataCannotFill},  // no IDAT chunk
+      {"xhdn0g08.png", rt::Refusal::kPngChunkCrc},    // incorrect IHDR checksum
+      {"xlfn0g04.png", rt::Refusal::kPngSignature},   // added line feeds
+      {"xs1n0g01.png", rt::Refusal::kPngSignature},   // signature byte 1 with its top bit clear
+      {"xs2n0g01.png", rt::Refusal::kPngSignature},   // signature byte 2 a 'Q'
+      {"xs4n0g01.png", rt::Refusal::kPngSignature},   // signature byte 4 lower case
+      {"xs7n0g01.png", rt::Refusal::kPngSignature},   // signature byte 7 a space
+  };
   int corrupt = 0;
   for (const fs::path& file : files_) {
     if (!IsCorrupt(file)) continue;
     ++corrupt;
+    const std::string name = file.filename().string();
     const std::vector<std::uint8_t> bytes = ReadFile(file);
     SpritePicture picture;
-    EXPECT_FALSE(picture.LoadFromBytes(bytes, kNoColorKey, true)) << file.filename();
-    EXPECT_TRUE(picture.empty()) << file.filename();
+    EXPECT_FALSE(picture.LoadFromBytes(bytes, kNoColorKey, true)) << name;
+    EXPECT_TRUE(picture.empty()) << name;
     // Also straight through the PNG decoder, for the files whose signature is broken.
-    EXPECT_FALSE(sprite::DecodePng(bytes, kNoColorKey, true)) << file.filename();
+    const auto reason = reasons.find(name);
+    ASSERT_NE(reason, reasons.end()) << name;
+    EXPECT_EQ(sprite::DecodePng(bytes, kNoColorKey, true).reason(), reason->second) << name;
+    const rt::Refusal loaded = reason->second == rt::Refusal::kPngSignature
+                                   ? rt::Refusal::kUnknownFormat
+                                   : reason->second;
+    EXPECT_EQ(sprite::DecodeSpritePicture(bytes, kNoColorKey, true).reason(), loaded) << name;
   }
   EXPECT_EQ(corrupt, 14);
 }

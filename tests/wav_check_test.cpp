@@ -14,6 +14,7 @@
 #include "runtime/headless/headless_backend.h"
 #include "runtime/base/limits.h"
 #include "runtime/sound/mixer_output.h"
+#include "support/refusal_print.h"
 #include "support/wav_fixtures.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using fixtures::EncodeWav;
 using fixtures::EncodeWavChunks;
 using fixtures::FmtBody;
+using rt::Refusal;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Ramp(std::size_t n) {
@@ -34,6 +36,7 @@ struct Case {
   Bytes bytes;
   bool plays;          // through Play
   bool playsLasting;   // through PlayLasting: in place when in the device format, else as Play
+  std::optional<Refusal> why = std::nullopt;  // why neither plays; nothing when both do
 };
 
 std::vector<Case> Table() {
@@ -66,36 +69,46 @@ std::vector<Case> Table() {
        EncodeWavChunks({{"fmt ", pcm}, {"data", Ramp(400), 0xFFFFFFFFu}}), true, true},
       {"RIFF size larger than the file",
        [&] { Bytes b = good; b[7] = 0x7F; return b; }(), true, true},
-      {"less than one frame", EncodeWav(2, 44100, 16, Ramp(3)), false, false},
-      {"31 frames: too short to play", EncodeWav(2, 44100, 16, Ramp(124)), false, false},
+      {"less than one frame", EncodeWav(2, 44100, 16, Ramp(3)), false, false,
+       Refusal::kWavTooShort},
+      {"31 frames: too short to play", EncodeWav(2, 44100, 16, Ramp(124)), false, false,
+       Refusal::kWavTooShort},
       {"3 channels, 33 frames (SDL converts them to 32.25)", EncodeWav(3, 44100, 16, Ramp(198)),
        true, true},
       {"3 channels, 8 kHz, one frame (SDL converts it to none)", EncodeWav(3, 8000, 8, Ramp(3)),
-       false, false},
+       false, false, Refusal::kWavTooShort},
       {"7 channels, 100 frames", EncodeWav(7, 44100, 8, Ramp(700)), true, true},
       {"8 channels", EncodeWav(8, 44100, 16, Ramp(1600)), true, true},
       {"3 frames at 699,460 Hz: no whole device frame", EncodeWav(2, 699460, 16, Ramp(12)), false,
-       false},
-      {"no samples", EncodeWav(2, 44100, 16, {}), false, false},
-      {"1 Hz: 705 MB once converted", EncodeWav(1, 1, 8, Ramp(4000)), false, false},
+       false, Refusal::kWavTooShort},
+      {"no samples", EncodeWav(2, 44100, 16, {}), false, false, Refusal::kWavTooShort},
+      {"1 Hz: 705 MB once converted", EncodeWav(1, 1, 8, Ramp(4000)), false, false,
+       Refusal::kWavTooLong},
       {"100 Hz: 70.6 MB once converted, past the limit", EncodeWav(1, 100, 8, Ramp(40000)), false,
-       false},
+       false, Refusal::kWavTooLong},
       {"samples beyond the in-place judgement's reach: copied", lateSamples, true, true},
-      {"empty", {}, false, false},
-      {"header cut short", Bytes(good.begin(), good.begin() + 11), false, false},
-      {"not RIFF", notRiff, false, false},
-      {"not WAVE", notWave, false, false},
-      {"text", Bytes(200, 'x'), false, false},
-      {"no fmt chunk", EncodeWavChunks({{"data", Ramp(400)}}), false, false},
-      {"no data chunk", EncodeWavChunks({{"fmt ", pcm}}), false, false},
-      {"fmt after data", EncodeWavChunks({{"data", Ramp(400)}, {"fmt ", pcm}}), false, false},
-      {"fmt cut in the middle", Bytes(good.begin(), good.begin() + 30), false, false},
-      {"fmt shorter than 16 bytes", withFmt(Bytes(pcm.begin(), pcm.begin() + 14)), false, false},
-      {"MPEG format tag", withFmt(FmtBody(0x55, 2, 44100, 16)), false, false},
-      {"zero channels", withFmt(FmtBody(1, 0, 44100, 16)), false, false},
-      {"9 channels: SDL cannot convert them", EncodeWav(9, 44100, 16, Ramp(1800)), false, false},
-      {"rate 0", withFmt(FmtBody(1, 2, 0, 16)), false, false},
-      {"larger than the file limit", tooLarge, false, false},
+      {"empty", {}, false, false, Refusal::kEmptyInput},
+      {"header cut short", Bytes(good.begin(), good.begin() + 11), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"not RIFF", notRiff, false, false, Refusal::kWavRefusedBySdl},
+      {"not WAVE", notWave, false, false, Refusal::kWavRefusedBySdl},
+      {"text", Bytes(200, 'x'), false, false, Refusal::kWavRefusedBySdl},
+      {"no fmt chunk", EncodeWavChunks({{"data", Ramp(400)}}), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"no data chunk", EncodeWavChunks({{"fmt ", pcm}}), false, false, Refusal::kWavRefusedBySdl},
+      {"fmt after data", EncodeWavChunks({{"data", Ramp(400)}, {"fmt ", pcm}}), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"fmt cut in the middle", Bytes(good.begin(), good.begin() + 30), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"fmt shorter than 16 bytes", withFmt(Bytes(pcm.begin(), pcm.begin() + 14)), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"MPEG format tag", withFmt(FmtBody(0x55, 2, 44100, 16)), false, false,
+       Refusal::kWavRefusedBySdl},
+      {"zero channels", withFmt(FmtBody(1, 0, 44100, 16)), false, false, Refusal::kWavRefusedBySdl},
+      {"9 channels: SDL cannot convert them", EncodeWav(9, 44100, 16, Ramp(1800)), false, false,
+       Refusal::kWavNoConversion},
+      {"rate 0", withFmt(FmtBody(1, 2, 0, 16)), false, false, Refusal::kWavRefusedBySdl},
+      {"larger than the file limit", tooLarge, false, false, Refusal::kFileTooLarge},
   };
 }
 
@@ -168,6 +181,8 @@ TEST(WavCheck, TheRuleTheRecordingAndTheMixerAgree) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(rt::PlaysAsSound(c.bytes), c.plays);
     EXPECT_EQ(rt::PlaysAsLastingSound(c.bytes), c.playsLasting);
+    EXPECT_EQ(rt::JudgeSound(c.bytes).reason(), c.why);
+    EXPECT_EQ(rt::JudgeLastingSound(c.bytes).reason(), c.why);
     EXPECT_EQ(recording.Play(c.bytes, false), c.plays);
     EXPECT_EQ(recording.PlayLasting(c.bytes, true), c.playsLasting);
     EXPECT_EQ(mixer->Play(c.bytes, false), c.plays);

@@ -11,22 +11,42 @@
 //
 // Exit status: the number of frames decoded, at most 200 (an icon or a cursor image counts as
 // one frame; the arrow or nothing as 0); 250 when the file cannot be read; 251 for a missing or
-// unknown variable.
+// unknown variable. A reader that gives nothing writes why on standard error, as one line
+// "refused: <reason text>".
+//
+// Each reader is the decode its boundary runs, called through the entry point that keeps the
+// reason (DecodeSpritePicture for LoadFromBytes, ReadPlatformPicture for DecodePicture,
+// ReadIconImage for ReadBestIconImage); a cursor that falls back to the arrow is read once more
+// with ReadIconImage for its reason.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "runtime/base/limits.h"
+#include "runtime/base/refusal.h"
 #include "runtime/core/cursors.h"
 #include "runtime/image/icon_reader.h"
-#include "runtime/base/limits.h"
 #include "runtime/image/picture_decoder.h"
+#include "sprite/picture_loading.h"
 #include "sprite/sprite_picture.h"
+
+namespace {
+
+// The frames a reader gave (at most 200), telling why on standard error when it gave none.
+int Frames(int frames, std::optional<rt::Refusal> why) {
+  if (why) std::fprintf(stderr, "refused: %s\n", rt::RefusalText(*why).data());
+  return std::min(frames, 200);
+}
+
+}  // namespace
 
 int main() {
   const char* path = std::getenv("DECODE_FILE");
@@ -45,18 +65,21 @@ int main() {
   }
 
   const std::string_view reader(readerName);
-  int frames = 0;
   if (reader == "picture") {
-    sprite::SpritePicture picture;
-    if (picture.LoadFromBytes(bytes, sprite::kNoColorKey, false)) frames = picture.frameCount();
-  } else if (reader == "background") {
-    frames = rt::DecodePicture(bytes) ? 1 : 0;
-  } else if (reader == "icon") {
-    frames = rt::ReadBestIconImage(bytes) ? 1 : 0;
-  } else if (reader == "cursor") {
-    frames = rt::CursorFromPointerValue(rt::PropertyValue::FromBytes(bytes)).image ? 1 : 0;
-  } else {
-    return 251;
+    const auto picture = sprite::DecodeSpritePicture(bytes, sprite::kNoColorKey, false);
+    return Frames(picture ? picture->frameCount() : 0, picture.reason());
   }
-  return std::min(frames, 200);
+  if (reader == "background") {
+    const rt::Decoded<rt::Bitmap> bitmap = rt::ReadPlatformPicture(bytes);
+    return Frames(bitmap ? 1 : 0, bitmap.reason());
+  }
+  if (reader == "icon") {
+    const rt::Decoded<rt::IconImage> icon = rt::ReadIconImage(bytes);
+    return Frames(icon ? 1 : 0, icon.reason());
+  }
+  if (reader == "cursor") {
+    if (rt::CursorFromPointerValue(rt::PropertyValue::FromBytes(bytes)).image) return Frames(1, {});
+    return Frames(0, rt::ReadIconImage(bytes).reason());
+  }
+  return 251;
 }

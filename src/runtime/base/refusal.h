@@ -88,6 +88,9 @@ enum class Refusal : std::uint8_t {
   kWavNotDeviceFormat,  // a lasting sound's samples are not in the device format as they lie
 };
 
+// The last reason, for walking them all.
+inline constexpr Refusal kLastRefusal = Refusal::kWavNotDeviceFormat;
+
 // A short text for the reason, as spritedump prints it ("PNG chunk CRC mismatch").
 constexpr std::string_view RefusalText(Refusal why) {
   switch (why) {
@@ -124,7 +127,7 @@ constexpr std::string_view RefusalText(Refusal why) {
     case Refusal::kJpegSignature: return "no JPEG signature";
     case Refusal::kJpegDataEnded: return "JPEG data ends before the image";
     case Refusal::kJpegTooManyScans: return "JPEG with more than 1000 scans";
-    case Refusal::kJpegWorkMemory: return "JPEG needs more working memory than allowed or available";
+    case Refusal::kJpegWorkMemory: return "JPEG needs more working memory than it may have";
     case Refusal::kJpegLibraryError: return "JPEG refused by libjpeg";
     case Refusal::kBmpSignature: return "no BMP signature";
     case Refusal::kBmpHeaderCut: return "BMP file header cut short";

@@ -127,8 +127,12 @@ BENCHMARK(BM_AddObjectPicture)->Unit(benchmark::kMillisecond);
 void BM_AddDecodedPicture(benchmark::State& state) {
   const benchframes::FlightFrameFiles& frames = benchframes::FlightFrames();
   std::vector<sprite::SpritePicture> decoded(kFrames);
-  for (int n = 0; n < kFrames; ++n)
-    decoded[n].LoadFromBytes(frames.files[n], sprite::kNoColorKey, false);
+  for (int n = 0; n < kFrames; ++n) {
+    if (!decoded[n].LoadFromBytes(frames.files[n], sprite::kNoColorKey, false)) {
+      state.SkipWithError("a flight frame did not decode");
+      return;
+    }
+  }
   Field field;
   if (field.box == nullptr) {
     state.SkipWithError("the box could not be created");

@@ -39,7 +39,8 @@ rt::Bytes GradientPng(int w, int h) { return fixtures::EncodePngRgba(w, h, fixtu
 
 SpritePicture Decoded(const CartoonObjectData& d) {
   SpritePicture p;
-  p.LoadFromBytes(d.picture, d.TransparentColor, d.AutoGetTransColor);
+  // Bytes that do not load leave the empty picture, which is what the template then holds.
+  static_cast<void>(p.LoadFromBytes(d.picture, d.TransparentColor, d.AutoGetTransColor));
   return p;
 }
 

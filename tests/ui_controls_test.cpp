@@ -726,9 +726,8 @@ struct GameForm {
 // The picture's opaque pixels as framebuffer values.
 std::vector<std::uint32_t> OpaquePixels(std::span<const std::uint8_t> png) {
   sprite::SpritePicture picture;
-  picture.LoadFromBytes(png, sprite::kNoColorKey, false);
   std::vector<std::uint32_t> out;
-  if (picture.empty()) return out;
+  if (!picture.LoadFromBytes(png, sprite::kNoColorKey, false)) return out;
   for (std::uint32_t p : picture.frame(0).pixels) out.push_back(p & 0x00FFFFFF);
   return out;
 }

@@ -10,9 +10,9 @@
 //
 // PlaysAsSound and PlaysAsLastingSound are the silent answers the sound outputs use; the Judge
 // functions give the same verdict with the reason a sound does not play (runtime/base/
-// refusal.h): kEmptyInput, kFileTooLarge, kWavRefusedBySdl (SDL's reader says only that it
-// failed, so an allocation it could not make reads the same), kWavNoConversion, kWavTooShort,
-// kWavTooLong.
+// refusal.h): kEmptyInput, kFileTooLarge, kOutOfMemory (no SDL reader could be made),
+// kWavRefusedBySdl (SDL's reader says only that it failed, so an allocation it could not make
+// reads the same), kWavNoConversion, kWavTooShort, kWavTooLong.
 #pragma once
 
 #include <cstddef>

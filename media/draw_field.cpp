@@ -1,6 +1,8 @@
 // The play field's background: a dusky painted landscape, an orange sky, mountain ranges
 // fading into haze, an archer drawing a glowing bow, dark framed strips along the top and
-// bottom edges and a title emblem at the bottom centre.
+// bottom edges and a title emblem in the bottom strip under the archer. The place where the
+// restart button stands is left to the landscape and the strip's plain band: the button's
+// banner shows that place in its corners and margin, so nothing there may be cut by it.
 #include <cmath>
 #include <vector>
 
@@ -15,6 +17,11 @@ constexpr int kH = 700;
 constexpr double kSunX = 830, kSunY = 415;
 constexpr int kTopStrip = 34;
 constexpr int kBottomStrip = 648;
+
+// The restart button's place in this picture's pixels, with a margin: no ornament there.
+constexpr double kButtonLeft = kButtonPlace.left * double(kW) / kFieldClientWidth - 16;
+constexpr double kButtonRight = (kButtonPlace.left + kButtonPlace.width) * double(kW) / kFieldClientWidth + 16;
+bool UnderButton(double x0, double x1) { return x1 > kButtonLeft && x0 < kButtonRight; }
 
 void Sky(cairo_t* cr, Rng& rng) {
   PatternPtr sky = Linear(0, 0, 0, 480);
@@ -312,22 +319,28 @@ void FrameStrips(cairo_t* cr) {
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     for (double x = 30; x < kW; x += 60) {
+      if (s.y0 != 0 && UnderButton(x - 5, x + 5)) continue;
       Diamond(cr, x, s.rule + inward / 2, 5, 5);
       cairo_set_source(cr, gold.get());
       cairo_fill(cr);
     }
     // A thin scroll line inside the band.
     const double mid = (s.y0 + s.y1) / 2 - inward * 0.5;
-    cairo_move_to(cr, 0, mid);
-    for (double x = 0; x <= kW; x += 4) cairo_line_to(cr, x, mid + std::sin(x / 15.0) * 3);
+    cairo_new_path(cr);
+    for (double x = 0; x <= kW; x += 4) {
+      const bool gap = s.y0 != 0 && UnderButton(x, x + 4);
+      if (gap) cairo_new_sub_path(cr);
+      else cairo_line_to(cr, x, mid + std::sin(x / 15.0) * 3);
+    }
     SetColor(cr, Hex(0xC89040), 0.35);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
 }
 
+// The title plaque in the bottom strip, under the archer's hill, well clear of the button.
 void TitleEmblem(cairo_t* cr) {
-  const double cx = kW / 2.0, cy = 672, hw = 128, hh = 24;
+  const double cx = 210, cy = 674, hw = 118, hh = 22;
   auto plaque = [&](double inset) {
     cairo_move_to(cr, cx - hw + inset, cy - hh + inset);
     cairo_line_to(cr, cx + hw - inset, cy - hh + inset);
@@ -367,6 +380,20 @@ void TitleEmblem(cairo_t* cr) {
 }
 
 }  // namespace
+
+Image FieldUnderButton(const Image& field) {
+  Canvas source(field.width, field.height);
+  source.FromImage(field);
+  Canvas out(kButtonPlace.width, kButtonPlace.height);
+  cairo_t* cr = out.cr();
+  cairo_translate(cr, -kButtonPlace.left, -kButtonPlace.top);
+  cairo_scale(cr, double(kFieldClientWidth) / field.width, double(kFieldClientHeight) / field.height);
+  cairo_set_source_surface(cr, source.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  return out.ToImage();
+}
 
 Image DrawFieldBackground() {
   Rng rng(0xA12C4E2u);

@@ -1,7 +1,9 @@
-// The game's icon: a violet badge with a white bird in flight and the edge of the lettering
-// "鸟", designed on a 32-unit grid and drawn afresh for every size. Small sizes keep only what
-// stays readable (no inner ring, no lettering, lines at least a pixel wide, a larger bird);
-// large sizes add a gloss on the badge and a soft shadow under the bird.
+// The game's icon: a violet badge with a white bird in flight, and from 48 pixels up a small
+// gold seal at the badge's lower right edge bearing the lettering "鸟" whole. Designed on a
+// 32-unit grid and drawn afresh for every size, always inside a clear margin, so nothing is
+// cut at an edge. Small sizes keep only what stays readable (no inner ring, lines at least a
+// pixel wide, a larger bird); large sizes add a gloss on the badge and a soft shadow under
+// the bird.
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ namespace media {
 namespace {
 
 constexpr double kGrid = 32.0;
-constexpr double kCx = 15.0, kCy = 16.0, kRadius = 14.5;
+constexpr double kCx = 16.0, kCy = 16.0, kRadius = 14.5;
 
 void BirdPath(cairo_t* cr) {
   cairo_new_path(cr);
@@ -26,7 +28,8 @@ void BirdPath(cairo_t* cr) {
 }
 
 void Badge(cairo_t* cr, double pixel, bool small, bool large) {
-  cairo_arc(cr, kCx, kCy, kRadius, 0, 2 * M_PI);
+  // At 16 pixels the rim is two units wide: the badge shrinks so that it stays off the edges.
+  cairo_arc(cr, kCx, kCy, small ? kRadius - 0.8 : kRadius, 0, 2 * M_PI);
   PatternPtr body = Radial(kCx - 5, kCy - 6, 1, kRadius + 6);
   AddStop(body.get(), 0, Hex(0xD9B8FF));
   AddStop(body.get(), 0.35, Hex(0x8A3FD8));
@@ -57,6 +60,7 @@ void Badge(cairo_t* cr, double pixel, bool small, bool large) {
 
 void Bird(cairo_t* cr, double pixel, bool small, bool large) {
   cairo_save(cr);
+  cairo_translate(cr, kCx - 15.0, 0);  // the path is drawn round x = 15
   if (small) {
     // Without the lettering the bird may fill more of the badge.
     cairo_translate(cr, kCx, kCy);
@@ -85,19 +89,28 @@ void Bird(cairo_t* cr, double pixel, bool small, bool large) {
   cairo_restore(cr);
 }
 
-// Part of the lettering, cut off at the badge's right edge.
-void Lettering(cairo_t* cr) {
-  FontFacePtr face = ChineseFace(true);
-  cairo_save(cr);
-  cairo_rectangle(cr, 24, 0, 8, 32);
-  cairo_clip(cr);
-  CenteredTextPath(cr, face.get(), 15, "鸟", 30, 25);
+// The seal: a rounded gold square over the badge's lower right edge, the glyph whole on it.
+void Seal(cairo_t* cr, double pixel) {
+  const double cx = 25.2, cy = 25.0, half = 5.0, r = 1.6;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx + half - r, cy - half + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, cx + half - r, cy + half - r, r, 0, M_PI / 2);
+  cairo_arc(cr, cx - half + r, cy + half - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, cx - half + r, cy - half + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  PatternPtr gold = Linear(0, cy - half, 0, cy + half);
+  AddStop(gold.get(), 0, Hex(0xFFE9A0));
+  AddStop(gold.get(), 0.55, Hex(0xE8B040));
+  AddStop(gold.get(), 1, Hex(0xB07A18));
+  cairo_set_source(cr, gold.get());
+  cairo_fill_preserve(cr);
   SetColor(cr, Hex(0x2A0650));
-  cairo_set_line_width(cr, 2.2);
-  cairo_stroke_preserve(cr);
-  SetColor(cr, Hex(0xFFD766));
+  cairo_set_line_width(cr, std::max(0.6, pixel));
+  cairo_stroke(cr);
+  FontFacePtr face = ChineseFace(true);
+  CenteredTextPath(cr, face.get(), 8.2, "鸟", cx, cy + 3.0);
+  SetColor(cr, Hex(0x3A0A66));
   cairo_fill(cr);
-  cairo_restore(cr);
 }
 
 }  // namespace
@@ -112,7 +125,7 @@ Image DrawIcon(int size) {
   const bool large = size >= 64;
   Badge(cr, pixel, small, large);
   Bird(cr, pixel, small, large);
-  if (!small) Lettering(cr);
+  if (size >= 48) Seal(cr, pixel);
   return canvas.ToImage();
 }
 

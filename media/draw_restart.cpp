@@ -1,5 +1,6 @@
 // The restart button's banner: a gold frame on dark red and purple with large lettering.
 #include <cmath>
+#include <stdexcept>
 
 #include "media/lettering.h"
 #include "media/pictures.h"
@@ -30,11 +31,13 @@ PatternPtr Gold(double y0, double y1) {
   return p;
 }
 
-void Background(cairo_t* cr) {
-  // Dark surround: the corners outside the rounded frame stay opaque.
-  cairo_rectangle(cr, 0, 0, kW, kH);
-  SetColor(cr, Hex(0x14040E));
-  cairo_fill(cr);
+void Background(cairo_t* cr, const Image& beneath) {
+  // The surround, outside the rounded frame, is the field the button stands on: opaque, but
+  // seen as the landscape going on behind the banner.
+  Canvas land(beneath.width, beneath.height);
+  land.FromImage(beneath);
+  cairo_set_source_surface(cr, land.surface(), 0, 0);
+  cairo_paint(cr);
   RoundedRect(cr, 3, 3, kW - 6, kH - 6, 12);
   PatternPtr field = Radial(kW / 2.0, kH / 2.0, 8, kW * 0.62);
   AddStop(field.get(), 0.0, Hex(0x9A1A2E));
@@ -177,9 +180,10 @@ void Lettering(cairo_t* cr, bool hover) {
 
 }  // namespace
 
-Image DrawRestartBanner(bool hover) {
+Image DrawRestartBanner(bool hover, const Image& beneath) {
+  if (beneath.width != kW || beneath.height != kH) throw std::invalid_argument("the field beneath the banner is not 239 x 125");
   Canvas canvas(kW, kH);
-  Background(canvas.cr());
+  Background(canvas.cr(), beneath);
   Frame(canvas.cr());
   Lettering(canvas.cr(), hover);
   Image image = canvas.ToImage();

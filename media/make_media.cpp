@@ -44,14 +44,16 @@ double Seconds(Clock::time_point since) {
 
 void MakePictures(const fs::path& out, const fs::path& frames) {
   using namespace media;
-  WriteFile(out / files::kFieldBackground, WriteJpeg(DrawFieldBackground(), 88));
+  const Image field = DrawFieldBackground();
+  WriteFile(out / files::kFieldBackground, WriteJpeg(field, 88));
+  const Image beneath = FieldUnderButton(field);
   WriteCheckedPng(out / files::kShotBird, DrawShotBird(), PngLayout{.idatCount = 4, .dotsPerMetre = std::nullopt, .iccProfile = {}, .srgbChromaticities = false});
   const PngLayout banner{.idatCount = 1,
                          .dotsPerMetre = 3780,  // 96 dpi
                          .iccProfile = MakeDisplayProfile(),
                          .srgbChromaticities = true};
-  WriteCheckedPng(out / files::kRestartNormal, DrawRestartBanner(false), banner);
-  WriteCheckedPng(out / files::kRestartHover, DrawRestartBanner(true), banner);
+  WriteCheckedPng(out / files::kRestartNormal, DrawRestartBanner(false, beneath), banner);
+  WriteCheckedPng(out / files::kRestartHover, DrawRestartBanner(true, beneath), banner);
   WriteFile(out / files::kAimCursor, WriteCursor(DrawAimCursor(), 15, 15));
   WriteFile(out / files::kFireCursor, WriteCursor(DrawFireCursor(), 15, 15));
   WriteFile(out / files::kWindowIcon, WriteIcon(DrawWindowIcon()));

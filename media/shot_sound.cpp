@@ -1,5 +1,6 @@
-// The gunshot: a crack, a noise burst and a low thump at 0.12 s, two darker echoes off a
-// far wall, and a diffuse tail that is gone by 1.85 s.
+// The gunshot: a sharp crack from the very first milliseconds, so the shot is heard on the
+// click, then the report itself (a noise burst and a low thump at 0.105 s), two darker echoes
+// off a far wall, and a diffuse tail that is gone by 1.85 s.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,8 @@ using synth::SmoothStep;
 
 constexpr std::int64_t kShotFrames = 81'782;  // 1.854 s: "data" of 327,128 bytes
 constexpr std::int64_t Seconds(double s) { return static_cast<std::int64_t>(s * 44'100.0); }
-constexpr std::int64_t kOnset = Seconds(0.12);
+constexpr std::int64_t kCrackAt = 20;  // samples: the first ones rise from silence
+constexpr std::int64_t kOnset = Seconds(0.105);
 constexpr std::int64_t kSilentFrom = Seconds(1.85);
 constexpr std::int64_t kFadeFrames = Seconds(0.30);
 
@@ -50,6 +52,15 @@ std::vector<float> Report(const std::vector<float>& common, std::uint32_t seed) 
   const float thump_k = static_cast<float>(synth::DecayPerSample(0.080));
   const float glide_k = static_cast<float>(synth::DecayPerSample(0.035));
   const float tail_k = static_cast<float>(synth::DecayPerSample(0.40));
+  // The crack: the same band, very short, a little below the report at its loudest.
+  const float snap_k = static_cast<float>(synth::DecayPerSample(0.004));
+  float snap = 1.0f;
+  for (std::size_t i = static_cast<std::size_t>(kCrackAt); i < static_cast<std::size_t>(kOnset); ++i) {
+    const float t = static_cast<float>(static_cast<std::int64_t>(i) - kCrackAt);
+    out[i] = (band[i] - floor_part[i]) * 1.1f * snap * SmoothStep(t / 6.0f) +
+             body[i] * 0.5f * snap * SmoothStep(t / 20.0f);
+    snap *= snap_k;
+  }
   float crack = 1.0f, body_level = 1.0f, thump = 1.0f, glide = 1.0f, tail = 1.0f;
   std::uint32_t phase = 0;
   const synth::WaveTable& sine = synth::SineTable();

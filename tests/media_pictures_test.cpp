@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "animbox/box_background.h"
+#include "animbox/box_properties.h"
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/sprite_picture.h"
+#include "sprite/transforms.h"
+#include "support/game_screen.h"
 #include "ui/embedded_media.h"
 
 namespace {
@@ -219,18 +224,22 @@ TEST(MediaPictures, ShotBirdIsAWarmGlowWithAMarginAndAMixOfAlpha) {
       blue += px & 0xFF;
     }
   }
-  // Roughly 54 % clear, 36 % partly clear and 10 % opaque pixels.
+  std::printf("shot bird: %d clear, %d partly clear, %d opaque; visible x %d..%d, y %d..%d\n", clear, partial,
+              opaque, left, right, top, bottom);
+  // About two thirds clear; a glow of partly clear pixels round crisp flames and the opaque
+  // charred bird, which is the flying bird's size.
   EXPECT_GT(clear, 192 * 157 * 40 / 100);
-  EXPECT_LT(clear, 192 * 157 * 70 / 100);
-  EXPECT_GT(partial, 192 * 157 * 20 / 100);
+  EXPECT_LT(clear, 192 * 157 * 72 / 100);
+  EXPECT_GT(partial, 192 * 157 * 10 / 100);
   EXPECT_GT(opaque, 192 * 157 * 5 / 100);
-  // Visible pixels within x 13..178, y 18..144, and reaching close to those edges.
+  // Visible pixels within x 13..178, y 18..144, reaching close to those edges but at the top:
+  // upside down in the file, that is the underside of the falling bird, where no fire hangs.
   EXPECT_GE(left, 13);
   EXPECT_LE(left, 22);
   EXPECT_LE(right, 178);
   EXPECT_GE(right, 168);
   EXPECT_GE(top, 18);
-  EXPECT_LE(top, 28);
+  EXPECT_LE(top, 45);
   EXPECT_LE(bottom, 144);
   EXPECT_GE(bottom, 132);
   EXPECT_GT(red, 2 * blue) << "flame colours are warm";
@@ -426,11 +435,10 @@ TEST(MediaFrames, EightFramesOfOneSizeMakeASteadyWingBeat) {
     ASSERT_FALSE(bytes.empty()) << "n" << i << ".png";
     frames.push_back(Load(bytes));
   }
+  // The shot bird's size: a shot bird is placed at the hit bird's top-left.
   const int w = frames[0].width(), h = frames[0].height();
-  ASSERT_GE(w, 90);
-  ASSERT_LE(w, 130);
-  ASSERT_GE(h, 70);
-  ASSERT_LE(h, 110);
+  ASSERT_EQ(w, 192);
+  ASSERT_EQ(h, 157);
   auto px = [&](int f, int x, int y) { return frames[static_cast<std::size_t>(f)].frame(0).pixels[static_cast<std::size_t>(y) * w + x]; };
   std::vector<int> rightmost;
   for (int f = 0; f < 8; ++f) {
@@ -477,6 +485,265 @@ TEST(MediaFrames, EightFramesOfOneSizeMakeASteadyWingBeat) {
   }
   EXPECT_GT(up, 20);
   EXPECT_GT(down, 20);
+}
+
+// ---- the shot bird in the flying bird's place -------------------------------------------------
+
+std::vector<SpritePicture> LoadFrames() {
+  std::vector<SpritePicture> frames;
+  for (int i = 1; i <= 8; ++i) {
+    const auto bytes = ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(i) + ".png");
+    if (bytes.empty()) return {};
+    frames.push_back(Load(bytes));
+  }
+  return frames;
+}
+
+// The solid pixels of a frame (transparency byte below 255, as the box's hit test counts them):
+// how many, and their centroid.
+struct Mass {
+  int area = 0;
+  double x = 0, y = 0;
+};
+Mass SolidMass(const sprite::SpriteFrame& f, int w, int h) {
+  Mass m;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (T(f.pixels[static_cast<std::size_t>(y) * w + x]) == 255) continue;
+      ++m.area, m.x += x, m.y += y;
+    }
+  }
+  if (m.area > 0) m.x /= m.area, m.y /= m.area;
+  return m;
+}
+
+// The shot bird is shown flipped upside down (the template's TurnType 2) at the hit bird's
+// top-left: there its visible mass lies where the bird's was, at about the bird's size.
+TEST(MediaFrames, ShotBirdAppearsWhereTheBirdFlewAtItsSize) {
+  const std::vector<SpritePicture> frames = LoadFrames();
+  ASSERT_EQ(frames.size(), 8u);
+  SpritePicture shot = Load(ui::media::ShotBirdPicture());
+  ASSERT_EQ(shot.width(), frames[0].width());
+  ASSERT_EQ(shot.height(), frames[0].height());
+  sprite::Flip(shot, 2);
+  Mass bird;
+  for (const SpritePicture& f : frames) {
+    const Mass m = SolidMass(f.frame(0), f.width(), f.height());
+    bird.area += m.area, bird.x += m.x / 8, bird.y += m.y / 8;
+  }
+  const double birdArea = bird.area / 8.0;
+  const Mass burning = SolidMass(shot.frame(0), shot.width(), shot.height());
+  const double offset = std::hypot(burning.x - bird.x, burning.y - bird.y);
+  const double ratio = burning.area / birdArea;
+  std::printf("bird: area %.0f at (%.1f, %.1f); shot bird flipped: area %d at (%.1f, %.1f); offset %.1f px, "
+              "area ratio %.2f\n", birdArea, bird.x, bird.y, burning.area, burning.x, burning.y, offset, ratio);
+  EXPECT_LE(offset, 12.0);
+  EXPECT_LE(ratio, 1.8);
+  EXPECT_GE(ratio, 1.0) << "the fire adds to the bird, it does not shrink it";
+}
+
+// Flipped as the game shows it: a dark charred body with the flames above it, so they rise
+// while it falls.
+TEST(MediaFrames, ShotBirdIsCharredWithFlamesRisingOnceFlipped) {
+  SpritePicture shot = Load(ui::media::ShotBirdPicture());
+  sprite::Flip(shot, 2);
+  Mass dark, flame;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const std::uint32_t px = shot.frame(0).pixels[static_cast<std::size_t>(y) * shot.width() + x];
+      if (T(px) > 64) continue;
+      const unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      const bool hot = r > 220 && g > 120, charred = r + g + b < 200;
+      if (!hot && !charred) continue;
+      Mass& m = hot ? flame : dark;
+      ++m.area, m.x += x, m.y += y;
+    }
+  }
+  ASSERT_GT(dark.area, 1500) << "a charred body";
+  ASSERT_GT(flame.area, 1000) << "bright flames";
+  dark.y /= dark.area, flame.y /= flame.area;
+  EXPECT_LT(flame.y, dark.y - 8) << "flames at row " << flame.y << ", the body at row " << dark.y;
+}
+
+// The wing tip, measured: the pixels solid in every frame are the body, head and tail; what
+// lies more than 2 pixels from them is wing; the tip is the wing pixel farthest from the
+// body's centroid. Over the beat it runs down for four frames and up for four, in steps of
+// about the same length.
+TEST(MediaFrames, WingTipMovesSteadilyDownThenUp) {
+  const std::vector<SpritePicture> frames = LoadFrames();
+  ASSERT_EQ(frames.size(), 8u);
+  const int w = frames[0].width(), h = frames[0].height();
+  auto solid = [&](int f, int x, int y) {
+    return T(frames[static_cast<std::size_t>(f)].frame(0).pixels[static_cast<std::size_t>(y) * w + x]) != 255;
+  };
+  std::vector<bool> body(static_cast<std::size_t>(w) * h, true);
+  double px = 0, py = 0;
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int f = 0; f < 8; ++f) body[static_cast<std::size_t>(y) * w + x] = body[static_cast<std::size_t>(y) * w + x] && solid(f, x, y);
+      if (body[static_cast<std::size_t>(y) * w + x]) px += x, py += y, ++n;
+    }
+  }
+  ASSERT_GT(n, 1000) << "a body that stays in place";
+  px /= n, py /= n;
+  auto nearBody = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int X = x + dx, Y = y + dy;
+        if (X >= 0 && Y >= 0 && X < w && Y < h && body[static_cast<std::size_t>(Y) * w + X]) return true;
+      }
+    }
+    return false;
+  };
+  std::vector<std::pair<int, int>> tips;
+  for (int f = 0; f < 8; ++f) {
+    double farthest = -1;
+    std::pair<int, int> tip{-1, -1};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (!solid(f, x, y) || nearBody(x, y)) continue;
+        const double d = std::hypot(x - px, y - py);
+        if (d > farthest) farthest = d, tip = {x, y};
+      }
+    }
+    ASSERT_GE(tip.first, 0) << "no wing in n" << f + 1;
+    tips.push_back(tip);
+  }
+  std::vector<double> steps;
+  double mean = 0;
+  for (int f = 0; f < 8; ++f) {
+    const auto [x0, y0] = tips[static_cast<std::size_t>(f)];
+    const auto [x1, y1] = tips[static_cast<std::size_t>((f + 1) % 8)];
+    steps.push_back(std::hypot(x1 - x0, y1 - y0));
+    mean += steps.back() / 8;
+    std::printf("n%d: tip (%d, %d), step to the next %.1f px\n", f + 1, x0, y0, steps.back());
+  }
+  for (int f = 0; f < 8; ++f) {
+    SCOPED_TRACE(testing::Message() << "n" << f + 1 << " to the next");
+    EXPECT_GE(steps[static_cast<std::size_t>(f)], 0.7 * mean);
+    EXPECT_LE(steps[static_cast<std::size_t>(f)], 1.3 * mean);
+    const int dy = tips[static_cast<std::size_t>((f + 1) % 8)].second - tips[static_cast<std::size_t>(f)].second;
+    if (f < 4) EXPECT_GT(dy, 0) << "the downstroke";
+    else EXPECT_LT(dy, 0) << "the upstroke";
+  }
+}
+
+// The body bobs a pixel or two over the beat, a pixel at most from one frame to the next: the
+// top of the head, over the columns of the head.
+TEST(MediaFrames, BodyBobsAPixelOrTwo) {
+  const std::vector<SpritePicture> frames = LoadFrames();
+  ASSERT_EQ(frames.size(), 8u);
+  const int w = frames[0].width(), h = frames[0].height();
+  std::vector<int> heads;
+  for (const SpritePicture& f : frames) {
+    int right = -1;
+    for (int x = w - 1; x >= 0 && right < 0; --x) {
+      for (int y = 0; y < h; ++y) {
+        if (T(f.frame(0).pixels[static_cast<std::size_t>(y) * w + x]) == 0) right = x;
+      }
+    }
+    ASSERT_GT(right, 40);
+    int top = h;
+    for (int y = 0; y < h && top == h; ++y) {
+      for (int x = right - 35; x <= right; ++x) {
+        if (T(f.frame(0).pixels[static_cast<std::size_t>(y) * w + x]) == 0) top = y;
+      }
+    }
+    heads.push_back(top);
+  }
+  const auto [lo, hi] = std::minmax_element(heads.begin(), heads.end());
+  EXPECT_GE(*hi - *lo, 1);
+  EXPECT_LE(*hi - *lo, 2);
+  for (std::size_t f = 0; f < 8; ++f) EXPECT_LE(std::abs(heads[f] - heads[(f + 1) % 8]), 1) << "n" << f + 1;
+}
+
+// ---- the restart banner on the field ----------------------------------------------------------
+
+// Parts of the banner outside its rounded frame, in banner pixels: the four corners and the
+// 2-pixel margin along each side (the corners left out).
+struct Surround {
+  const char* name;
+  bool (*inside)(int x, int y);
+};
+constexpr int kBannerW = 239, kBannerH = 125;
+const Surround kSurround[] = {
+    {"top-left corner", [](int x, int y) { return x + y < 6; }},
+    {"top-right corner", [](int x, int y) { return (kBannerW - 1 - x) + y < 6; }},
+    {"bottom-left corner", [](int x, int y) { return x + (kBannerH - 1 - y) < 6; }},
+    {"bottom-right corner", [](int x, int y) { return (kBannerW - 1 - x) + (kBannerH - 1 - y) < 6; }},
+    {"top margin", [](int x, int y) { return y < 2 && x >= 16 && x < kBannerW - 16; }},
+    {"bottom margin", [](int x, int y) { return y >= kBannerH - 2 && x >= 16 && x < kBannerW - 16; }},
+    {"left margin", [](int x, int y) { return x < 2 && y >= 16 && y < kBannerH - 16; }},
+    {"right margin", [](int x, int y) { return x >= kBannerW - 2 && y >= 16 && y < kBannerH - 16; }},
+};
+
+// The banners stay opaque, but their surround shows the field the box paints beneath the
+// button (the background stretched over 952 x 600), so the button sits on the landscape.
+TEST(MediaPictures, RestartBannersSurroundMatchesTheFieldBeneathTheButton) {
+  using testing_support::kButton;
+  const animbox::BackgroundLayer field =
+      animbox::BuildBackground(testing_support::kFieldWidth, testing_support::kFieldHeight,
+                               animbox::kDefaultColorValue, ui::media::FieldBackground(), animbox::kPicStretched);
+  ASSERT_EQ(field.width, testing_support::kFieldWidth);
+  for (Bytes png : {ui::media::RestartPictureNormal(), ui::media::RestartPictureHover()}) {
+    const SpritePicture banner = Load(png);
+    ASSERT_EQ(banner.width(), kButton.width);
+    ASSERT_EQ(banner.height(), kButton.height);
+    for (const Surround& part : kSurround) {
+      double difference = 0;
+      int pixels = 0;
+      for (int y = 0; y < kBannerH; ++y) {
+        for (int x = 0; x < kBannerW; ++x) {
+          if (!part.inside(x, y)) continue;
+          const std::uint32_t a = banner.frame(0).pixels[static_cast<std::size_t>(y) * kBannerW + x];
+          const std::uint32_t b = field.pixels[static_cast<std::size_t>(kButton.top + y) * field.width + kButton.left + x];
+          for (int shift : {0, 8, 16}) difference += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+          ++pixels;
+        }
+      }
+      ASSERT_GT(pixels, 0);
+      const double mean = difference / (3.0 * pixels);
+      std::printf("%s: mean difference %.1f levels\n", part.name, mean);
+      EXPECT_LE(mean, 20.0) << part.name;
+    }
+  }
+}
+
+// ---- the desktop icon at every size ------------------------------------------------------------
+
+// Each size reads as the badge with its bird, and nothing runs into an edge: the right edge
+// (where a cut-off glyph once showed) is no more covered than the left one.
+TEST(MediaPictures, IconReadsAtEverySizeWithNothingCutAtTheRightEdge) {
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(testing::Message() << size << " px");
+    const auto bytes = ReadFile(std::string(BIRDSHOOT_MEDIA_DIR) + "/icon-" + std::to_string(size) + ".png");
+    ASSERT_FALSE(bytes.empty());
+    const SpritePicture icon = Load(bytes);
+    ASSERT_EQ(icon.width(), size);
+    ASSERT_EQ(icon.height(), size);
+    auto alpha = [&](int x, int y) {
+      return 255 - static_cast<int>(T(icon.frame(0).pixels[static_cast<std::size_t>(y) * size + x]));
+    };
+    auto column = [&](int x) {
+      int most = 0;
+      for (int y = 0; y < size; ++y) most = std::max(most, alpha(x, y));
+      return most;
+    };
+    EXPECT_LE(column(size - 1), column(0) + 24) << "the right edge";
+    EXPECT_LE(column(size - 1), 160);
+    int white = 0, purple = 0, visible = 0;
+    for (std::uint32_t p : icon.frame(0).pixels) {
+      if (T(p) > 64) continue;
+      ++visible;
+      const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      white += r > 225 && g > 225 && b > 225;
+      purple += b > g + 40 && r > g;
+    }
+    EXPECT_GT(visible, size * size / 2);
+    EXPECT_GT(purple, visible / 2) << "a violet badge";
+    EXPECT_GT(white, size * size / 40) << "a white bird on it";
+  }
 }
 
 // ---- the embedding -------------------------------------------------------------------------

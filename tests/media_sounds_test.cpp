@@ -150,6 +150,23 @@ TEST(ShotSound, ReportPeaksEarlyThenEchoesNearHalfASecondThenFallsSilent) {
   EXPECT_GT(differing, Frame(0.25));
 }
 
+// The crack is heard on the click: the first sample above a small threshold comes within
+// 10 ms of the start, and the first 10 ms carry a real part of the report's loudness.
+TEST(ShotSound, CrackStartsWithinTenMilliseconds) {
+  const WavFile w = Parse(ShotBytes());
+  constexpr int kThreshold = 1000;  // about 3 % of full scale
+  std::size_t onset = w.frames();
+  for (std::size_t f = 0; f < w.frames() && onset == w.frames(); ++f) {
+    if (std::abs(w.Sample(f, 0)) > kThreshold || std::abs(w.Sample(f, 1)) > kThreshold) onset = f;
+  }
+  std::printf("gunshot onset: %.2f ms\n", 1000.0 * double(onset) / kRate);
+  EXPECT_LE(onset, Frame(0.010));
+  double loudest = 0;
+  for (std::size_t at = 0; at + Frame(0.010) <= w.frames(); at += Frame(0.005))
+    loudest = std::max(loudest, Level(w, at, at + Frame(0.010)));
+  EXPECT_GT(Level(w, 0, Frame(0.010)), 0.2 * loudest) << "a crack, not a murmur";
+}
+
 TEST(BackgroundMusic, QuietOnlyAtTheEndsAndNeverClips) {
   const WavFile w = Parse(MusicBytes());
   ASSERT_EQ(w.frames(), 6'316'416u);

@@ -4,7 +4,9 @@
 // device. Every screenshot of a run is kept as a PNG in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -286,6 +288,84 @@ TEST_F(GameE2eTest, RestartEmptiesTheFieldForItsPauseThenReleasesAgain) {
   EXPECT_GE(waited, 4500ms) << "a bird came back "
                             << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
                             << " ms after the click";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc());
+}
+
+// The centre column of the pixels that differ from the background by more than 40 levels in
+// one of red, green or blue, over the columns [x0, x1); -1 when there are none. `keep` picks
+// which of them count.
+double CentreColumn(const ScreenImage& background, const ScreenImage& field, int x0, int x1,
+                    bool (*keep)(std::uint32_t)) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < field.height; ++y) {
+    for (int x = std::max(0, x0); x < std::min(field.width, x1); ++x) {
+      const std::uint32_t a = field.at(x, y), b = background.at(x, y);
+      bool differs = false;
+      for (int shift : {0, 8, 16}) differs = differs || std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40;
+      if (differs && keep(a)) sum += x, ++n;
+    }
+  }
+  return n > 0 ? sum / n : -1;
+}
+
+TEST_F(GameE2eTest, AShotBirdBurnsWhereTheBirdFlew) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(DismissGreeting());
+  const auto client = x_->ClientRect(window_);
+  ASSERT_TRUE(client);
+  const ScreenImage hitCaption = LabelRender(background_, "共有：50 只，打中：1 只，跑了：0 只");
+  const auto hit = [&](const ScreenImage& f) {
+    return CompareImages(hitCaption, f.Crop(kLabel), kTolerance).count == 0;
+  };
+  // One bird alone in the field, whole and well inside: its pixels, a moment apart, give its
+  // speed; the press goes to its body where it will be.
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  bool shot = false;
+  while (!shot && std::chrono::steady_clock::now() < until) {
+    const ScreenImage a = Field();
+    const auto ta = std::chrono::steady_clock::now();
+    const auto birdA = FromBackground(a, {kLabel, kButton});
+    if (birdA.count == 0 || birdA.bounds.width > 200 || birdA.bounds.left < 150 ||
+        birdA.bounds.left + birdA.bounds.width > 600) {
+      std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    std::this_thread::sleep_for(30ms);
+    const ScreenImage before = Field();
+    const auto tb = std::chrono::steady_clock::now();
+    const auto birdB = FromBackground(before, {kLabel, kButton});
+    if (birdB.count == 0 || birdB.bounds.width > 200) continue;
+    const double speed = double(birdB.bounds.left + birdB.bounds.width - birdA.bounds.left - birdA.bounds.width) /
+                         std::chrono::duration<double>(tb - ta).count();
+    // The body: some 45 pixels behind the beak, in the middle of the bird's rows there.
+    const int column = birdB.bounds.left + birdB.bounds.width - 45;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < before.height; ++y) {
+      const std::uint32_t p = before.at(column, y), q = background_.at(column, y);
+      if (std::abs(int(p & 0xFF) - int(q & 0xFF)) > 40) bottom = y, top = top < 0 ? y : top;
+    }
+    if (top < 0) continue;
+    const double lead = speed * (std::chrono::duration<double>(std::chrono::steady_clock::now() - tb).count() + 0.010);
+    const int x = column + static_cast<int>(lead), y = (top + bottom) / 2;
+    x_->Click(client->left + x, client->top + y);
+    const auto clicked = std::chrono::steady_clock::now();
+    const ScreenImage after = FieldWhen(hit, 400ms);
+    if (!hit(after)) continue;  // missed: the bird flew on; try the next one
+    shot = true;
+    Keep("7-before-shot", before);
+    Keep("8-after-shot", after);
+    // The burning bird (charred and fiery, not blue) stands in the columns the bird had reached.
+    const double moved = speed * std::chrono::duration<double>(clicked - tb).count();
+    const int x0 = birdB.bounds.left - 30, x1 = birdB.bounds.left + birdB.bounds.width + 60;
+    const double bird = CentreColumn(background_, before, x0, x1, [](std::uint32_t) { return true; });
+    const double burning = CentreColumn(background_, after, x0, x1, [](std::uint32_t p) {
+      return (p & 0xFF) < ((p >> 16) & 0xFF);  // more red than blue
+    });
+    ASSERT_GE(burning, 0) << "no burning bird where the bird was shot";
+    EXPECT_NEAR(burning, bird + moved, 25) << "the bird's centre column " << bird << ", moved " << moved;
+  }
+  EXPECT_TRUE(shot) << "no press hit a bird within 20 s";
   ASSERT_NO_FATAL_FAILURE(CloseWithEsc());
 }
 

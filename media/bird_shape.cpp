@@ -71,7 +71,8 @@ void Wing(cairo_t* cr, const WingPose& pose, bool far, const BirdPalette& p) {
   const Vec lead0 = at(0, -3), lead1 = at(0.45, -5), lead2 = at(0.85, -2);
   cairo_move_to(cr, lead0.x, lead0.y);
   cairo_curve_to(cr, lead1.x, lead1.y, lead1.x, lead1.y, lead2.x, lead2.y);
-  const double trail[][2] = {{0.82, 6}, {0.64, 13}, {0.46, 18}, {0.28, 21}, {0.1, 22}, {-0.08, 20}};
+  // Deepest a little out from the shoulder, narrowing into the body.
+  const double trail[][2] = {{0.82, 6}, {0.64, 13}, {0.46, 18}, {0.28, 20}, {0.1, 18}, {-0.08, 13}};
   for (std::size_t k = 1; k < std::size(trail); ++k) {
     const Vec a = at(trail[k][0], trail[k][1]);
     const Vec c = at((trail[k][0] + trail[k - 1][0]) / 2, (trail[k][1] + trail[k - 1][1]) / 2 + 3.5);

@@ -32,9 +32,9 @@ Key Spline(const Key& p0, const Key& p1, const Key& p2, const Key& p3, double t)
 // below the tail on the way down with the wing spread, and above it half folded on the way up.
 constexpr Key kLoop[] = {
     {-7, -31, 1.0, 1.0},     // top: the wing raised high
-    {-27, 12, 0.75, 1.35},   // down and back, spread
+    {-26, 19, 0.8, 1.8},     // down and back, spread
     {-7, 31, 1.0, 1.0},      // bottom of the stroke
-    {-25, -12, 0.6, 0.6},    // up and back, half folded
+    {-24, -17, 0.6, 0.6},    // up and back, half folded
 };
 constexpr int kKeys = static_cast<int>(std::size(kLoop));
 constexpr int kBottomKey = 2;

@@ -91,9 +91,9 @@ void Flames(cairo_t* cr, Rng& rng, bool back) {
     const int tongues = back ? 2 : 1;
     for (int k = 0; k < tongues; ++k) {
       const double lean = -100 - rng.Uniform(0, 20) - (r.ux < 34 ? 45 : 0);
-      const double length = r.length * (back ? rng.Uniform(0.85, 1.15) : rng.Uniform(0.4, 0.55));
+      const double length = r.length * (back ? rng.Uniform(0.9, 1.2) : rng.Uniform(0.4, 0.55));
       Tongue(cr, at.x + rng.Uniform(-3, 3), at.y + rng.Uniform(0, 4), lean, length,
-             r.width * (back ? 1.35 : 0.8), rng.Uniform(-3, 3));
+             r.width * (back ? 1.25 : 0.8), rng.Uniform(-3, 3));
     }
   }
 }

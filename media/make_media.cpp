@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "media/icc_profile.h"
 #include "media/icon_writer.h"
 #include "media/jpeg_writer.h"
 #include "media/media_files.h"
+#include "media/picture_layouts.h"
 #include "media/pictures.h"
 #include "media/png_writer.h"
 #include "media/sounds.h"
@@ -47,20 +47,17 @@ void MakePictures(const fs::path& out, const fs::path& frames) {
   const Image field = DrawFieldBackground();
   WriteFile(out / files::kFieldBackground, WriteJpeg(field, 88));
   const Image beneath = FieldUnderButton(field);
-  WriteCheckedPng(out / files::kShotBird, DrawShotBird(), PngLayout{.idatCount = 4, .dotsPerMetre = std::nullopt, .iccProfile = {}, .srgbChromaticities = false});
-  const PngLayout banner{.idatCount = 1,
-                         .dotsPerMetre = 3780,  // 96 dpi
-                         .iccProfile = MakeDisplayProfile(),
-                         .srgbChromaticities = true};
+  WriteCheckedPng(out / files::kShotBird, DrawShotBird(), ShotBirdLayout());
+  const PngLayout banner = BannerLayout();
   WriteCheckedPng(out / files::kRestartNormal, DrawRestartBanner(false, beneath), banner);
   WriteCheckedPng(out / files::kRestartHover, DrawRestartBanner(true, beneath), banner);
   WriteFile(out / files::kAimCursor, WriteCursor(DrawAimCursor(), 15, 15));
   WriteFile(out / files::kFireCursor, WriteCursor(DrawFireCursor(), 15, 15));
   WriteFile(out / files::kWindowIcon, WriteIcon(DrawWindowIcon()));
-  for (int size : kIconSizes) WriteCheckedPng(out / files::IconName(size), DrawIcon(size), PngLayout{});
+  for (int size : kIconSizes) WriteCheckedPng(out / files::IconName(size), DrawIcon(size), PlainLayout());
   const auto birds = DrawBirdFrames();
   for (int i = 0; i < kFrameCount; ++i) {
-    WriteCheckedPng(frames / files::FrameName(i + 1), birds[static_cast<std::size_t>(i)], PngLayout{});
+    WriteCheckedPng(frames / files::FrameName(i + 1), birds[static_cast<std::size_t>(i)], PlainLayout());
   }
 }
 

@@ -16,6 +16,8 @@
 
 #include "animbox/box_background.h"
 #include "animbox/box_properties.h"
+#include "media/picture_layouts.h"
+#include "media/pictures.h"
 #include "runtime/image/icon_reader.h"
 #include "runtime/image/picture_decoder.h"
 #include "sprite/sprite_picture.h"
@@ -747,6 +749,23 @@ TEST(MediaPictures, IconReadsAtEverySizeWithNothingCutAtTheRightEdge) {
 }
 
 // ---- the embedding -------------------------------------------------------------------------
+
+// The pictures this build's look rests on, drawn again here, are the files byte for byte: the
+// generator draws the same on every run.
+TEST(EmbeddedPictures, AreWhatTheGeneratorDraws) {
+  auto same = [](const std::vector<std::uint8_t>& drawn, Bytes file) { return std::ranges::equal(drawn, file); };
+  EXPECT_TRUE(same(media::WritePng(media::DrawShotBird(), media::ShotBirdLayout()), ui::media::ShotBirdPicture()));
+  const auto frames = media::DrawBirdFrames();
+  for (int i = 0; i < media::kFrameCount; ++i) {
+    const auto file = ReadFile(std::string(BIRDSHOOT_FRAME_DIR) + "/n" + std::to_string(i + 1) + ".png");
+    EXPECT_TRUE(same(media::WritePng(frames[static_cast<std::size_t>(i)], media::PlainLayout()), file)) << "n" << i + 1;
+  }
+  const media::Image beneath = media::FieldUnderButton(media::DrawFieldBackground());
+  EXPECT_TRUE(same(media::WritePng(media::DrawRestartBanner(false, beneath), media::BannerLayout()),
+                   ui::media::RestartPictureNormal()));
+  EXPECT_TRUE(same(media::WritePng(media::DrawRestartBanner(true, beneath), media::BannerLayout()),
+                   ui::media::RestartPictureHover()));
+}
 
 TEST(MediaEmbedding, EveryItemIsTheGeneratedFileByteForByte) {
   const std::pair<const char*, Bytes> items[] = {

@@ -363,7 +363,10 @@ TEST_F(GameE2eTest, AShotBirdBurnsWhereTheBirdFlew) {
       return (p & 0xFF) < ((p >> 16) & 0xFF);  // more red than blue
     });
     ASSERT_GE(burning, 0) << "no burning bird where the bird was shot";
-    EXPECT_NEAR(burning, bird + moved, 25) << "the bird's centre column " << bird << ", moved " << moved;
+    // Between where the bird was last seen and where it was expected at the press, with the
+    // burning bird's own shape allowed for: it may not jump ahead of the bird or fall behind it.
+    EXPECT_GE(burning, bird - 25) << "the bird's centre column " << bird << ", moved " << moved;
+    EXPECT_LE(burning, bird + moved + 25) << "the bird's centre column " << bird << ", moved " << moved;
   }
   EXPECT_TRUE(shot) << "no press hit a bird within 20 s";
   ASSERT_NO_FATAL_FAILURE(CloseWithEsc());

@@ -25,6 +25,10 @@
 #include "support/game_screen.h"
 #include "ui/embedded_media.h"
 
+// LeakSanitizer: fontconfig's parse of the system's configuration files, which the pictures'
+// lettering goes through, keeps a block unfreed for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;

@@ -314,61 +314,81 @@ TEST_F(GameE2eTest, AShotBirdBurnsWhereTheBirdFlew) {
   ASSERT_NO_FATAL_FAILURE(DismissGreeting());
   const auto client = x_->ClientRect(window_);
   ASSERT_TRUE(client);
-  const ScreenImage hitCaption = LabelRender(background_, "共有：50 只，打中：1 只，跑了：0 只");
+  // One hit, and however many birds have escaped meanwhile.
+  std::vector<ScreenImage> hitCaptions;
+  for (int escaped = 0; escaped <= 20; ++escaped) {
+    hitCaptions.push_back(LabelRender(
+        background_, "共有：50 只，打中：1 只，跑了：" + std::to_string(escaped) + " 只"));
+  }
   const auto hit = [&](const ScreenImage& f) {
-    return CompareImages(hitCaption, f.Crop(kLabel), kTolerance).count == 0;
+    return std::any_of(hitCaptions.begin(), hitCaptions.end(), [&](const ScreenImage& caption) {
+      return CompareImages(caption, f.Crop(kLabel), kTolerance).count == 0;
+    });
   };
-  // One bird alone in the field, whole and well inside: its pixels, a moment apart, give its
-  // speed; the press goes to its body where it will be.
-  const auto until = std::chrono::steady_clock::now() + 20s;
+  const auto differs = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return true;
+    }
+    return false;
+  };
+  // A hunter's shot: one bird alone in the field, the sight laid a little ahead of its head in
+  // its path, and the press the moment the bird reaches it (birds fly straight to the right).
+  // The sight waits in the bottom strip, below the rows birds fly in, between tries; the screen
+  // there is not looked at.
+  const PixelRect strip{0, 460, kFieldWidth, kFieldHeight - 460};
+  const auto until = std::chrono::steady_clock::now() + 30s;
   bool shot = false;
   while (!shot && std::chrono::steady_clock::now() < until) {
-    const ScreenImage a = Field();
-    const auto ta = std::chrono::steady_clock::now();
-    const auto birdA = FromBackground(a, {kLabel, kButton});
-    if (birdA.count == 0 || birdA.bounds.width > 200 || birdA.bounds.left < 150 ||
-        birdA.bounds.left + birdA.bounds.width > 600) {
+    x_->MovePointer(client->left + 40, client->top + 560);
+    x_->Sync();
+    const ScreenImage before = Field();
+    const auto bird = FromBackground(before, {kLabel, kButton, strip});
+    if (bird.count == 0 || bird.bounds.width > 200 || bird.bounds.left < 20 ||
+        bird.bounds.left + bird.bounds.width > 560) {
       std::this_thread::sleep_for(5ms);
       continue;
     }
-    std::this_thread::sleep_for(30ms);
-    const ScreenImage before = Field();
-    const auto tb = std::chrono::steady_clock::now();
-    const auto birdB = FromBackground(before, {kLabel, kButton});
-    if (birdB.count == 0 || birdB.bounds.width > 200) continue;
-    const double speed = double(birdB.bounds.left + birdB.bounds.width - birdA.bounds.left - birdA.bounds.width) /
-                         std::chrono::duration<double>(tb - ta).count();
-    // The body: some 45 pixels behind the beak, in the middle of the bird's rows there.
-    const int column = birdB.bounds.left + birdB.bounds.width - 45;
-    int top = -1, bottom = -1;
-    for (int y = 0; y < before.height; ++y) {
-      const std::uint32_t p = before.at(column, y), q = background_.at(column, y);
-      if (std::abs(int(p & 0xFF) - int(q & 0xFF)) > 40) bottom = y, top = top < 0 ? y : top;
+    // The beak's tip: the rightmost column, and its top row, that stand out from the sky (the
+    // bird's outermost columns differ from it only by their anti-aliasing).
+    int beak = -1, beakRow = -1;
+    for (int x = bird.bounds.left + bird.bounds.width - 1; x >= bird.bounds.left && beak < 0; --x) {
+      for (int y = bird.bounds.top; y < bird.bounds.top + bird.bounds.height && beak < 0; ++y) {
+        if (differs(before.at(x, y), background_.at(x, y))) beak = x, beakRow = y;
+      }
     }
-    if (top < 0) continue;
-    const double lead = speed * (std::chrono::duration<double>(std::chrono::steady_clock::now() - tb).count() + 0.010);
-    const int x = column + static_cast<int>(lead), y = (top + bottom) / 2;
-    x_->Click(client->left + x, client->top + y);
-    const auto clicked = std::chrono::steady_clock::now();
+    if (beak < 0) continue;
+    // The head: just above the beak's tip, 70 pixels on along its row.
+    const PixelRect sight{beak + 70, beakRow - 4, 1, 1};
+    x_->MovePointer(client->left + sight.left, client->top + sight.top);
+    x_->Sync();
+    const ScreenImage empty = x_->GrabClient(window_, sight);
+    if (empty.empty()) continue;
+    const auto wait = std::chrono::steady_clock::now() + 1s;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < wait) {
+      const ScreenImage now = x_->GrabClient(window_, sight);
+      arrived = !now.empty() && differs(now.at(0, 0), empty.at(0, 0));
+    }
+    if (!arrived) continue;
+    x_->Button(1, true);
+    x_->Button(1, false);
+    x_->Sync();
     const ScreenImage after = FieldWhen(hit, 400ms);
-    if (!hit(after)) continue;  // missed: the bird flew on; try the next one
+    if (!hit(after)) continue;  // missed: the bird flew on; wait for the next one
     shot = true;
     Keep("7-before-shot", before);
     Keep("8-after-shot", after);
-    // The burning bird (charred and fiery, not blue) stands in the columns the bird had reached.
-    const double moved = speed * std::chrono::duration<double>(clicked - tb).count();
-    const int x0 = birdB.bounds.left - 30, x1 = birdB.bounds.left + birdB.bounds.width + 60;
-    const double bird = CentreColumn(background_, before, x0, x1, [](std::uint32_t) { return true; });
-    const double burning = CentreColumn(background_, after, x0, x1, [](std::uint32_t p) {
-      return (p & 0xFF) < ((p >> 16) & 0xFF);  // more red than blue
-    });
+    // The burning bird (charred and fiery, not blue) stands within the columns the bird covered
+    // at the press: from its tail to its beak once the beak had reached the sight, give or take
+    // the beats between that and the press.
+    const int tail = bird.bounds.left + (sight.left - beak);
+    const double burning = CentreColumn(background_, after, bird.bounds.left - 30, sight.left + 80,
+                                        [](std::uint32_t p) { return (p & 0xFF) < ((p >> 16) & 0xFF); });
     ASSERT_GE(burning, 0) << "no burning bird where the bird was shot";
-    // Between where the bird was last seen and where it was expected at the press, with the
-    // burning bird's own shape allowed for: it may not jump ahead of the bird or fall behind it.
-    EXPECT_GE(burning, bird - 25) << "the bird's centre column " << bird << ", moved " << moved;
-    EXPECT_LE(burning, bird + moved + 25) << "the bird's centre column " << bird << ", moved " << moved;
+    EXPECT_GE(burning, tail) << "the bird spanned columns " << tail << " to " << sight.left;
+    EXPECT_LE(burning, sight.left + 40) << "the bird spanned columns " << tail << " to " << sight.left;
   }
-  EXPECT_TRUE(shot) << "no press hit a bird within 20 s";
+  EXPECT_TRUE(shot) << "no press hit a bird within 30 s";
   ASSERT_NO_FATAL_FAILURE(CloseWithEsc());
 }
 

@@ -348,6 +348,22 @@ TEST_F(SdlBackendTest, WakeFromAnotherThreadEndsAWaitAndDeadlinesEndOne) {
   EXPECT_TRUE(rt::TickReached(backend_->clock().Now(), deadline)) << "returned before the deadline";
 }
 
+// SDL wakes a waiting loop by sending a message to one of the program's windows, which may be
+// gone by the time it arrives. That BadWindow must not end the program as Xlib's own handler
+// would (it exits); the connection stays usable afterwards.
+TEST_F(SdlBackendTest, AMessageToAWindowAlreadyGoneDoesNotEndTheProgram) {
+  const ::Window gone = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(x_, gone);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = gone;
+  message.xclient.format = 32;
+  XSendEvent(x_, gone, False, NoEventMask, &message);
+  XSync(x_, False);  // the error arrives here; without the handler the process has exited
+  XWindowAttributes root{};
+  EXPECT_TRUE(XGetWindowAttributes(x_, DefaultRootWindow(x_), &root));
+}
+
 TEST_F(SdlBackendTest, AnOwnedWindowIsKeptAboveItsOwner) {
   const auto owner = Open({300, 200}, Point{100, 100});
   const auto box = Open({100, 60}, Point{150, 150}, owner);

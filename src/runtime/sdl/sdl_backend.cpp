@@ -10,6 +10,7 @@
 #include "runtime/sdl/sdl_input.h"
 #include "runtime/sdl/sdl_present.h"
 #include "runtime/sdl/sdl_video_drivers.h"
+#include "runtime/sdl/x11_errors.h"
 #include "runtime/sound/mixer_output.h"
 
 namespace rt {
@@ -55,6 +56,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   SDL_StopTextInput();  // keys only: no input-method window
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver && std::string_view(driver) == "x11";
+  if (x11) sdl::DropErrorsOfMessagesToGoneWindows();
   backend->scale_ = sdl::ScaleFactor(sdl::DesktopScaleHints(x11));
   backend->cursors_ = std::make_unique<sdl::CursorCache>(x11, backend->scale_);
   sdl::SilenceAlsaMessages();  // no sound card is no news: the output just stays silent

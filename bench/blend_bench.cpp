@@ -105,19 +105,21 @@ const Scene& TheScene() {
 }
 
 void ComposeOurs(const Scene& s, Pixels& field, int alpha) {
-  sprite::CopyPixels(field, kFieldW, kFieldH, s.background, kFieldW, kFieldH, 0, 0, 0, 0, kFieldW,
-                     kFieldH);
+  const sprite::SpriteView to(field, kFieldW, kFieldH);
+  const sprite::ConstSpriteView background(s.background, kFieldW, kFieldH);
+  sprite::CopyPixels(to, {0, 0}, background, background.bounds());
   for (const Placement& p : s.sprites) {
-    sprite::BlendPixels(field, kFieldW, kFieldH, s.frames[p.frame], kSpriteW, kSpriteH, p.x, p.y, 0,
-                        0, kSpriteW, kSpriteH, alpha, sprite::kNoColorKey);
+    const sprite::ConstSpriteView frame(s.frames[p.frame], kSpriteW, kSpriteH);
+    sprite::BlendPixels(to, {p.x, p.y}, frame, frame.bounds(), {.alpha = alpha});
   }
 }
 
 void ComposeNaive(const Scene& s, Pixels& field, int alpha) {
   std::memcpy(field.data(), s.background.data(), field.size() * sizeof(std::uint32_t));
   for (const Placement& p : s.sprites) {
-    reference::BlendPixels(field, kFieldW, kFieldH, s.frames[p.frame], kSpriteW, kSpriteH, p.x, p.y,
-                           0, 0, kSpriteW, kSpriteH, alpha, sprite::kNoColorKey);
+    const sprite::ConstSpriteView frame(s.frames[p.frame], kSpriteW, kSpriteH);
+    reference::BlendPixels({field, kFieldW, kFieldH}, {p.x, p.y}, frame, frame.bounds(), alpha,
+                           sprite::kNoColorKey);
   }
 }
 

@@ -266,7 +266,7 @@ void BM_FullFrame(benchmark::State& state) {
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
   const rt::Rect all{0, 0, kFieldW, kFieldH};
   for (auto _ : state) {
-    animbox::ComposeArea({frame.data(), kFieldW}, all, scene.box().background(),
+    animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(),
                          scene.box().objects());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
@@ -286,7 +286,7 @@ void BM_FullFrameLayerOnly(benchmark::State& state) {
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
   const rt::Rect all{0, 0, kFieldW, kFieldH};
   for (auto _ : state) {
-    animbox::ComposeArea({frame.data(), kFieldW}, all, scene.box().background(), {});
+    animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(), {});
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
@@ -350,7 +350,7 @@ void BM_StretchSmooth(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::vector<std::uint32_t> out = animbox::StretchSmooth(*picture, kFieldW, kFieldH, 0xF0F0F0);
+    std::vector<std::uint32_t> out = animbox::StretchSmooth(picture->view(), kFieldW, kFieldH, 0xF0F0F0);
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -20,6 +20,7 @@ struct PresentTarget {
   rt::WindowHandle window = 0;
   std::vector<std::uint32_t> frame;
   static constexpr rt::Size kSize{952, 600};
+  rt::ConstXrgbView View() const { return {frame, kSize.width, kSize.height}; }
 };
 
 // Made once, on first use, and kept for the whole run; at exit the backend goes before the
@@ -42,7 +43,7 @@ PresentTarget* Target() {
     t.frame.resize(static_cast<std::size_t>(PresentTarget::kSize.width) * PresentTarget::kSize.height);
     for (std::size_t i = 0; i < t.frame.size(); ++i) t.frame[i] = static_cast<std::uint32_t>(i * 2654435761u);
     const rt::Rect all{0, 0, PresentTarget::kSize.width, PresentTarget::kSize.height};
-    t.backend->Present(t.window, t.frame, {&all, 1});  // the first present is always whole
+    t.backend->Present(t.window, t.View(), {&all, 1});  // the first present is always whole
     return t;
   }();
   return &target;
@@ -55,7 +56,7 @@ void RunPresent(benchmark::State& state, rt::Rect rect) {
     return;
   }
   for (auto _ : state) {
-    t->backend->Present(t->window, t->frame, {&rect, 1});
+    t->backend->Present(t->window, t->View(), {&rect, 1});
   }
   const double pixels = static_cast<double>(rect.width()) * rect.height();
   state.counters["Mpixel/s"] =

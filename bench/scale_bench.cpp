@@ -39,7 +39,8 @@ void BM_CopyScaled(benchmark::State& state) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrame.width * kFactor, kFrame.height * kFactor,
                                                         32, SDL_PIXELFORMAT_RGB888);
   for (auto _ : state) {
-    auto copied = rt::sdl::CopyRectsScaled(*surface, frame, kFrame, {&kWhole, 1}, kFactor);
+    auto copied = rt::sdl::CopyRectsScaled(*surface, {frame, kFrame.width, kFrame.height},
+                                           {&kWhole, 1}, kFactor);
     benchmark::DoNotOptimize(copied.data());
     benchmark::ClobberMemory();
   }
@@ -82,7 +83,7 @@ ScaledTarget* Target() {
     t.backend->ShowWindow(t.window);
     const std::uint32_t until = t.backend->clock().Now() + 300;
     while (!rt::TickReached(t.backend->clock().Now(), until)) t.backend->WaitEvent(until);
-    t.backend->Present(t.window, t.frame, {&kWhole, 1});  // the first present is always whole
+    t.backend->Present(t.window, {t.frame, kFrame.width, kFrame.height}, {&kWhole, 1});  // the first present is always whole
     return t;
   }();
   return &target;
@@ -94,7 +95,7 @@ void RunPresent(benchmark::State& state, rt::Rect rect) {
     state.SkipWithError("no scaled window: Xvfb is not installed or the factor is not 2");
     return;
   }
-  for (auto _ : state) t->backend->Present(t->window, t->frame, {&rect, 1});
+  for (auto _ : state) t->backend->Present(t->window, {t->frame, kFrame.width, kFrame.height}, {&rect, 1});
   SetPixelsCounter(state, rect);
 }
 

@@ -253,7 +253,7 @@ TEST(BlendPixels, PixelRule) {
   for (const PixelCase& c : cases) {
     std::vector<std::uint32_t> dst{c.d};
     const std::vector<std::uint32_t> src{c.s};
-    sprite::BlendPixels(dst, 1, 1, src, 1, 1, 0, 0, 0, 0, 1, 1, c.alpha, c.key);
+    sprite::BlendPixels({dst, 1, 1}, {0, 0}, {src, 1, 1}, {0, 0, 1, 1}, {c.alpha, c.key});
     EXPECT_EQ(dst[0], c.expected) << c.what << std::hex << ": got 0x" << dst[0];
   }
 }
@@ -266,6 +266,7 @@ struct RectCase {
   int edx, edy, esx, esy, ew, eh;
   int dstShort = 0, srcShort = 0;  // pixels missing from the spans
   int dstW = 8, dstH = 6, srcW = 9, srcH = 4;
+  int dstStride = 0;  // 0: the width
 };
 
 const RectCase kRects[] = {
@@ -287,7 +288,9 @@ const RectCase kRects[] = {
     {"zero width", 0, 0, 0, 0, 0, 1, false, 0, 0, 0, 0, 0, 0},
     {"negative height", 0, 0, 0, 0, 1, -1, false, 0, 0, 0, 0, 0, 0},
     {"extreme dx and width", INT_MIN, 0, 0, 0, INT_MAX, 1, false, 0, 0, 0, 0, 0, 0},
-    {"extreme source x and width", 0, 0, INT_MAX, 0, INT_MAX, 1, false, 0, 0, 0, 0, 0, 0},
+    {"extreme source x", 0, 0, INT_MAX - 1, 0, 1, 1, false, 0, 0, 0, 0, 0, 0},
+    {"extreme source x and a negative dx", INT_MIN, 0, INT_MAX - 1, 0, 1, 1, false, 0, 0, 0, 0,
+     0, 0},
     {"extreme dx", INT_MAX, INT_MAX, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0},
     {"destination span one pixel short", 0, 0, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0, 1, 0},
     {"source span one pixel short", 0, 0, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 1},
@@ -295,7 +298,15 @@ const RectCase kRects[] = {
     {"negative source height", 0, 0, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0, 8, 6, 9, -4},
     {"sizes whose product overflows 32 bits", 0, 0, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0,
      65536, 65536},
+    {"a destination stride shorter than its width", 0, 0, 0, 0, 1, 1, false, 0, 0, 0, 0, 0, 0, 0,
+     0, 8, 6, 9, 4, 7},
+    {"a destination of 4 x 6 inside rows of 8, cut at its right", 2, 1, 0, 0, 5, 2, true, 2, 1, 0,
+     0, 2, 2, 0, 0, 4, 6, 9, 4, 8},
 };
+
+// The source part of a case, (sx, sy, w, h) as a rectangle; no case's right or bottom edge
+// leaves the 32-bit range.
+rt::Rect Part(const RectCase& c) { return {c.sx, c.sy, c.sx + c.w, c.sy + c.h}; }
 
 // The destination after a case: original pixels with the landed rectangle copied in.
 Pixels Landed(const RectCase& c, const Pixels& dst, const Pixels& src, int dstW, int srcW) {
@@ -312,7 +323,7 @@ Pixels Landed(const RectCase& c, const Pixels& dst, const Pixels& src, int dstW,
 
 TEST(BlendAndCopyPixels, RectangleRules) {
   for (const RectCase& c : kRects) {
-    // Buffers are sized by the valid default sizes; the odd sizes only go into the call.
+    // Buffers are sized by the valid default sizes; the odd sizes only go into the views.
     constexpr int kDstW = 8, kDstH = 6, kSrcW = 9, kSrcH = 4;
     Pixels dst(kDstW * kDstH - c.dstShort), src(kSrcW * kSrcH - c.srcShort);
     for (std::size_t i = 0; i < dst.size(); ++i)
@@ -321,15 +332,15 @@ TEST(BlendAndCopyPixels, RectangleRules) {
     for (std::size_t i = 0; i < src.size(); ++i)
       src[i] = 0x00AB0000u | static_cast<std::uint32_t>(i);
     const Pixels expected = Landed(c, dst, src, kDstW, kSrcW);
+    const int stride = c.dstStride != 0 ? c.dstStride : c.dstW;
+    const sprite::ConstSpriteView from(src, c.srcW, c.srcH);
 
     Pixels blended = dst;
-    sprite::BlendPixels(blended, c.dstW, c.dstH, src, c.srcW, c.srcH, c.dx, c.dy, c.sx, c.sy, c.w,
-                        c.h, 0, sprite::kNoColorKey);
+    sprite::BlendPixels({blended, c.dstW, c.dstH, stride}, {c.dx, c.dy}, from, Part(c), {});
     EXPECT_TRUE(SamePixels(expected, blended, kDstW)) << "BlendPixels: " << c.what;
 
     Pixels copied = dst;
-    sprite::CopyPixels(copied, c.dstW, c.dstH, src, c.srcW, c.srcH, c.dx, c.dy, c.sx, c.sy, c.w,
-                       c.h);
+    sprite::CopyPixels({copied, c.dstW, c.dstH, stride}, {c.dx, c.dy}, from, Part(c));
     EXPECT_TRUE(SamePixels(expected, copied, kDstW)) << "CopyPixels: " << c.what;
   }
 }
@@ -338,16 +349,18 @@ TEST(CopyPixels, CopiesAllFourBytesWithoutBlending) {
   // Fully transparent and half-transparent source pixels still land as they are.
   Pixels dst(6, 0x00101010u);
   const Pixels src{0xFF123456u, 0x7F654321u, 0x00000000u};
-  sprite::CopyPixels(dst, 3, 2, src, 3, 1, 0, 1, 0, 0, 3, 1);
+  sprite::CopyPixels({dst, 3, 2}, {0, 1}, {src, 3, 1}, {0, 0, 3, 1});
   EXPECT_TRUE(SamePixels(
       Pixels({0x00101010u, 0x00101010u, 0x00101010u, 0xFF123456u, 0x7F654321u, 0x00000000u}), dst,
       3));
 }
 
-// Random rectangles, many off the buffer, with random alpha and key: BlendPixels as a whole
-// (clipping and row hand-off) agrees with the literal rule.
-TEST(BlendPixels, RandomRectanglesMatchTheRule) {
-  constexpr int kDstW = 37, kDstH = 23, kSrcW = 29, kSrcH = 19;
+// Random rectangles, many off the buffer, with random alpha and key, into a destination that
+// is a part of a larger buffer (rows further apart than its width): BlendPixels and CopyPixels
+// as a whole (clipping and row hand-off) agree with the literal rule and touch nothing else.
+TEST(BlendAndCopyPixels, RandomRectanglesMatchTheRule) {
+  constexpr int kBufW = 41, kBufH = 27, kSrcW = 29, kSrcH = 19;
+  const rt::Rect kDstPart{3, 2, 40, 25};  // 37 x 23 of the 41 x 27 buffer
   std::mt19937 rng(77u);
   Pixels src(kSrcW * kSrcH);
   for (std::uint32_t& p : src) {
@@ -355,20 +368,30 @@ TEST(BlendPixels, RandomRectanglesMatchTheRule) {
     const std::uint32_t t = kind == 0 ? 255 : kind == 1 ? 0 : rng() & 0xFF;
     p = (t << 24) | (rng() % 8 == 0 ? 0x00665544u : rng() & 0xFFFFFFu);
   }
-  Pixels base(kDstW * kDstH);
+  const sprite::ConstSpriteView from(src, kSrcW, kSrcH);
+  Pixels base(kBufW * kBufH);
   for (std::uint32_t& p : base) p = rng();
   for (int round = 0; round < 400; ++round) {
     const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
-    const int dx = pick(-35, 40), dy = pick(-25, 25), sx = pick(-2, 30), sy = pick(-2, 20);
-    const int w = pick(-1, 31), h = pick(-1, 21), alpha = pick(-20, 110);
+    const rt::Point at{pick(-35, 40), pick(-25, 25)};
+    const int sx = pick(-2, 30), sy = pick(-2, 20);
+    const rt::Rect part{sx, sy, sx + pick(-1, 31), sy + pick(-1, 21)};
+    const int alpha = pick(-20, 110);
     const std::uint32_t key = rng() % 2 ? sprite::kNoColorKey : 0x00445566u;
     Pixels expected = base, actual = base;
-    reference::BlendPixels(expected, kDstW, kDstH, src, kSrcW, kSrcH, dx, dy, sx, sy, w, h, alpha,
-                           key);
-    sprite::BlendPixels(actual, kDstW, kDstH, src, kSrcW, kSrcH, dx, dy, sx, sy, w, h, alpha, key);
-    ASSERT_TRUE(SamePixels(expected, actual, kDstW))
-        << "dx " << dx << " dy " << dy << " sx " << sx << " sy " << sy << " w " << w << " h " << h
-        << " alpha " << alpha;
+    reference::BlendPixels(sprite::SpriteView(expected, kBufW, kBufH).Sub(kDstPart), at, from,
+                           part, alpha, key);
+    sprite::BlendPixels(sprite::SpriteView(actual, kBufW, kBufH).Sub(kDstPart), at, from, part,
+                        {alpha, key});
+    ASSERT_TRUE(SamePixels(expected, actual, kBufW))
+        << "blend at " << at.x << ", " << at.y << " of (" << part.left << ", " << part.top
+        << ")-(" << part.right << ", " << part.bottom << ") alpha " << alpha;
+    expected = base;
+    actual = base;
+    reference::CopyPixels(sprite::SpriteView(expected, kBufW, kBufH).Sub(kDstPart), at, from,
+                          part);
+    sprite::CopyPixels(sprite::SpriteView(actual, kBufW, kBufH).Sub(kDstPart), at, from, part);
+    ASSERT_TRUE(SamePixels(expected, actual, kBufW)) << "copy, round " << round;
   }
 }
 

@@ -98,33 +98,33 @@ TEST(StretchSmooth, AveragesAreasWhenShrinkingAndInterpolatesWhenGrowing) {
     for (std::uint32_t v : c.expected) expected.push_back(v * 0x010101u);
     const rt::Bitmap row = MakeBitmap(n, 1, px);
     const rt::Bitmap column = MakeBitmap(1, n, px);
-    EXPECT_TRUE(SamePixels(expected, StretchSmooth(row, c.to, 1, 0), c.to)) << c.name;
-    EXPECT_TRUE(SamePixels(expected, StretchSmooth(column, 1, c.to, 0), 1)) << c.name;
+    EXPECT_TRUE(SamePixels(expected, StretchSmooth(row.view(), c.to, 1, 0), c.to)) << c.name;
+    EXPECT_TRUE(SamePixels(expected, StretchSmooth(column.view(), 1, c.to, 0), 1)) << c.name;
   }
 }
 
 TEST(StretchSmooth, ShrinksATwoByTwoCheckerToItsAverage) {
   // Four different pixels, so every channel of the mean shows.
   const rt::Bitmap checker = MakeBitmap(2, 2, {0xFF102030, 0xFF305070, 0xFF5090B0, 0xFF70D0F0});
-  const std::vector<std::uint32_t> out = StretchSmooth(checker, 1, 1, 0);
+  const std::vector<std::uint32_t> out = StretchSmooth(checker.view(), 1, 1, 0);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], 0x407490u);
   // Black and white: the mean 127.5 rounds up.
   const rt::Bitmap bw = MakeBitmap(2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
-  EXPECT_EQ(StretchSmooth(bw, 1, 1, 0), std::vector<std::uint32_t>{0x808080u});
+  EXPECT_EQ(StretchSmooth(bw.view(), 1, 1, 0), std::vector<std::uint32_t>{0x808080u});
 }
 
 TEST(StretchSmooth, KeepsAPictureExactAtOneToOneAndAFlatPictureFlatAtAnySize) {
   std::vector<std::uint32_t> gradient = fixtures::GradientArgb(23, 17, false);
   const rt::Bitmap g = MakeBitmap(23, 17, gradient);
   for (std::uint32_t& p : gradient) p &= 0x00FFFFFFu;
-  EXPECT_TRUE(SamePixels(gradient, StretchSmooth(g, 23, 17, 0x123456), 23));
+  EXPECT_TRUE(SamePixels(gradient, StretchSmooth(g.view(), 23, 17, 0x123456), 23));
 
   const rt::Bitmap flat = MakeBitmap(7, 5, std::vector<std::uint32_t>(35, 0xFF4080C0u));
   const int sizes[][2] = {{13, 3}, {3, 11}, {1, 1}, {50, 50}, {7, 5}, {1000, 2}};
   for (const auto& s : sizes) {
     const std::vector<std::uint32_t> expected(static_cast<std::size_t>(s[0]) * s[1], 0x4080C0u);
-    EXPECT_TRUE(SamePixels(expected, StretchSmooth(flat, s[0], s[1], 0), s[0]))
+    EXPECT_TRUE(SamePixels(expected, StretchSmooth(flat.view(), s[0], s[1], 0), s[0]))
         << s[0] << " x " << s[1];
   }
 }
@@ -135,7 +135,7 @@ TEST(StretchSmooth, KeepsAGradientMonotonicAndNeverSamplesNearest) {
   const int sizes[][2] = {{13, 9}, {300, 200}, {40, 150}};
   for (const auto& s : sizes) {
     const int w = s[0], h = s[1];
-    const std::vector<std::uint32_t> out = StretchSmooth(g, w, h, 0);
+    const std::vector<std::uint32_t> out = StretchSmooth(g.view(), w, h, 0);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -156,7 +156,7 @@ TEST(StretchSmooth, KeepsAGradientMonotonicAndNeverSamplesNearest) {
   }
   // Black next to white grown three times: the pixels between are grey, not a copy of either.
   const std::vector<std::uint32_t> grown =
-      StretchSmooth(MakeBitmap(2, 1, {0xFF000000, 0xFFFFFFFF}), 6, 1, 0);
+      StretchSmooth(MakeBitmap(2, 1, {0xFF000000, 0xFFFFFFFF}).view(), 6, 1, 0);
   ASSERT_EQ(grown.size(), 6u);
   EXPECT_GT(Blue(grown[2]), 0u);
   EXPECT_LT(Blue(grown[2]), 255u);
@@ -167,11 +167,11 @@ TEST(StretchSmooth, DrawsPartlyTransparentPixelsOverTheFillFirst) {
   // A transparent white pixel must not lighten its opaque black neighbour beyond what the fill
   // (blue) lends: the fill shows through where the picture is transparent.
   const rt::Bitmap p = MakeBitmap(2, 1, {0x00FFFFFF, 0xFF000000});
-  EXPECT_EQ(StretchSmooth(p, 2, 1, 0x0000FF), (std::vector<std::uint32_t>{0x0000FF, 0x000000}));
-  EXPECT_EQ(StretchSmooth(p, 1, 1, 0x0000FF), std::vector<std::uint32_t>{0x000080});
+  EXPECT_EQ(StretchSmooth(p.view(), 2, 1, 0x0000FF), (std::vector<std::uint32_t>{0x0000FF, 0x000000}));
+  EXPECT_EQ(StretchSmooth(p.view(), 1, 1, 0x0000FF), std::vector<std::uint32_t>{0x000080});
   // Alpha 128 red over blue: red 255 * 128 / 255 = 128, blue 255 * 127 / 255 = 127.
   const rt::Bitmap half = MakeBitmap(1, 1, {0x80FF0000});
-  EXPECT_EQ(StretchSmooth(half, 3, 2, 0x0000FF), std::vector<std::uint32_t>(6, 0x80007F));
+  EXPECT_EQ(StretchSmooth(half.view(), 3, 2, 0x0000FF), std::vector<std::uint32_t>(6, 0x80007F));
 }
 
 TEST(StretchSmooth, GivesNothingForBadSizesOrBitmaps) {
@@ -189,7 +189,7 @@ TEST(StretchSmooth, GivesNothingForBadSizesOrBitmaps) {
       {"fewer pixels than the size says", MakeBitmap(3, 3, std::vector<std::uint32_t>(8)), 4, 4},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(StretchSmooth(c.picture, c.w, c.h, 0).empty()) << c.name;
+    EXPECT_TRUE(StretchSmooth(c.picture.view(), c.w, c.h, 0).empty()) << c.name;
   }
 }
 
@@ -369,21 +369,21 @@ TEST(BoxBackground, AResizedBoxStretchesItsPictureAnewAtTheNextPaint) {
   w.runtime.SetProperty(boxtest::kBox, kOwn + animbox::kBoxPicDrawMode, rt::PropertyValue::Int(1));
   w.window->UpdateNow();
   ASSERT_EQ(w.box->background().width, 200);
-  EXPECT_NE(w.window->framebuffer()[99], 0x0000FFu);  // the middle of the wide picture
+  EXPECT_NE(w.window->framebuffer().at(99, 0), 0x0000FFu);  // the middle of the wide picture
 
   w.runtime.SetProperty(boxtest::kBox, rt::kPropWidth, rt::PropertyValue::Int(100));
   w.window->UpdateNow();
   const BackgroundLayer& layer = w.box->background();
   ASSERT_EQ(layer.width, 100);
   ASSERT_EQ(layer.height, 150);
-  const std::span<const std::uint32_t> fb = w.window->framebuffer();
+  const rt::ConstXrgbView fb = w.window->framebuffer();
   for (int y = 0; y < 150; y += 37) {
-    EXPECT_EQ(fb[static_cast<std::size_t>(y) * 200], 0xFF0000u) << y;
-    EXPECT_EQ(fb[static_cast<std::size_t>(y) * 200 + 99], 0x0000FFu) << y;
+    EXPECT_EQ(fb.at(0, y), 0xFF0000u) << y;
+    EXPECT_EQ(fb.at(99, y), 0x0000FFu) << y;
     // Beside the narrower box the window's own background shows.
-    EXPECT_EQ(fb[static_cast<std::size_t>(y) * 200 + 150], kButtonFace) << y;
+    EXPECT_EQ(fb.at(150, y), kButtonFace) << y;
     for (int x = 0; x < 100; ++x) {
-      ASSERT_EQ(fb[static_cast<std::size_t>(y) * 200 + x],
+      ASSERT_EQ(fb.at(x, y),
                 layer.pixels[static_cast<std::size_t>(y) * 100 + x])
           << x << ", " << y;
     }

@@ -141,8 +141,9 @@ struct Target {
         height(h),
         stride(w + kExtraStride),
         pixels(static_cast<std::size_t>(stride) * (h + 2 * kPadY), kSentinel) {}
-  animbox::ComposeTarget At() {
-    return {pixels.data() + static_cast<std::size_t>(kPadY) * stride + kPadX, stride};
+  rt::XrgbView At() {
+    return rt::XrgbView(pixels, stride, height + 2 * kPadY)
+        .Sub(rt::Rect::FromSize(kPadX, kPadY, width, height));
   }
   std::vector<std::uint32_t> Area() const {
     std::vector<std::uint32_t> out;
@@ -241,7 +242,7 @@ TEST(ComposeArea, LaterObjectsCoverEarlierOnesAndKeysLetTheLayerThrough) {
   EXPECT_EQ(t.Area(), (std::vector<std::uint32_t>{0xFF0000u, 0x00FF00u}));
 }
 
-TEST(ComposeArea, WritesNothingForAnEmptyAreaANullTargetOrATooNarrowStride) {
+TEST(ComposeArea, WritesNothingForAnEmptyAreaOrATargetSmallerThanTheArea) {
   Lcg rng(7);
   const BackgroundLayer layer = MixedLayer(rng, 20, 20);
   Scene s;
@@ -249,8 +250,9 @@ TEST(ComposeArea, WritesNothingForAnEmptyAreaANullTargetOrATooNarrowStride) {
   Target t(8, 8);
   ComposeArea(t.At(), {5, 5, 5, 9}, layer, s.objects);              // no width
   ComposeArea(t.At(), {5, 5, 3, 9}, layer, s.objects);              // right before left
-  ComposeArea({t.At().pixels, 7}, {0, 0, 8, 8}, layer, s.objects);  // rows overlapping
-  ComposeArea({nullptr, 100}, {0, 0, 8, 8}, layer, s.objects);
+  ComposeArea(t.At().Sub({0, 0, 7, 8}), {0, 0, 8, 8}, layer, s.objects);  // one column short
+  ComposeArea(t.At().Sub({0, 0, 8, 7}), {0, 0, 8, 8}, layer, s.objects);  // one row short
+  ComposeArea({}, {0, 0, 8, 8}, layer, s.objects);
   EXPECT_EQ(t.Area(), std::vector<std::uint32_t>(64, kSentinel));
   EXPECT_EQ(t.Trampled(), 0);
   // An empty layer: black under the objects.
@@ -307,9 +309,9 @@ TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
   EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
                          w.window->framebuffer(), 200));
   // Where the two overlap the layer-1 object's blue shows; beside it the red one's.
-  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 40], 0x0000FFu);
-  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 60], 0xFF0000u);
-  EXPECT_EQ(w.window->framebuffer()[5 * 200 + 5], 0xF0F0F0u);
+  EXPECT_EQ(w.window->framebuffer().at(40, 40), 0x0000FFu);
+  EXPECT_EQ(w.window->framebuffer().at(60, 40), 0xFF0000u);
+  EXPECT_EQ(w.window->framebuffer().at(5, 5), 0xF0F0F0u);
 
   // Partial repaints: one object goes, another comes; only their areas are painted again.
   const animbox::ObjectId gone[] = {under};
@@ -319,7 +321,7 @@ TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
   w.window->UpdateNow();
   EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
                          w.window->framebuffer(), 200));
-  EXPECT_EQ(w.window->framebuffer()[40 * 200 + 60], 0xF0F0F0u);
+  EXPECT_EQ(w.window->framebuffer().at(60, 40), 0xF0F0F0u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct BoxForm {
     if (window != nullptr) box = animbox::FindCartoonBox(runtime, kBox);
   }
   std::uint32_t Pixel(int x, int y) const {
-    return window->framebuffer()[static_cast<std::size_t>(y) * 300 + x];
+    return window->framebuffer().at(x, y);
   }
 
   rt::HeadlessBackend backend;

@@ -213,7 +213,7 @@ TEST_F(FrameChange, RepaintsTheObjectWithItsNextFrame) {
   ASSERT_EQ(w.window->invalidAreas().size(), 1u);
   EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 20, 14, 23}));
   w.window->UpdateNow();
-  EXPECT_EQ(w.window->framebuffer()[static_cast<std::size_t>(21 * 200 + 11)], 0x204061u);
+  EXPECT_EQ(w.window->framebuffer().at(11, 21), 0x204061u);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,8 +84,8 @@ struct Rig {
   // The window's composed pixels after painting what is invalid.
   std::vector<std::uint32_t> Pixels() {
     window->UpdateNow();
-    auto fb = window->framebuffer();
-    return {fb.begin(), fb.end()};
+    const rt::ConstXrgbView fb = window->framebuffer();
+    return {fb.data(), fb.data() + static_cast<std::ptrdiff_t>(fb.width()) * fb.height()};
   }
 
   rt::HeadlessBackend backend;

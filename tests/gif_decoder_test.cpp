@@ -304,7 +304,7 @@ TEST(GifTransparency, MatchesBlendPixelsWithTheTransparentColourAsKey) {
   ASSERT_EQ(picture->frameCount(), 2);
   Pixels expected = Canvas(8, 7, Px(kBlue));
   const Pixels image = Mapped(indices, palette);
-  sprite::BlendPixels(expected, 8, 7, image, 6, 5, 1, 2, 0, 0, 6, 5, 0, 0x00FF00);
+  sprite::BlendPixels({expected, 8, 7}, {1, 2}, {image, 6, 5}, {0, 0, 6, 5}, {.key = 0x00FF00});
   EXPECT_TRUE(SamePixels(expected, picture->frame(1).pixels, 8));
   int keyed = 0;
   for (std::uint8_t i : indices) keyed += (i == 1 || i == 2);

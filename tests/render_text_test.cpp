@@ -69,7 +69,7 @@ Drawn Draw(const Font& font, const std::string& text) {
   d.width = font.MeasureWidth(text);
   d.height = font.LineHeight();
   d.pixels.assign(static_cast<std::size_t>(d.width) * d.height, Drawn::kPaper);
-  font.DrawLine({d.pixels.data(), d.width, d.height, d.width}, 0, 0, text, 0);
+  font.DrawLine(rt::XrgbView(d.pixels, d.width, d.height), {0, 0}, text, 0);
   return d;
 }
 
@@ -281,7 +281,7 @@ TEST(Font, DrawLineStaysInsideTheSurfaceAndClearsTouchedTopBytes) {
   for (const Case c : {Case{-3, -4}, Case{4, 6}, Case{-1000, 0}, Case{1000, 1000},
                        Case{INT_MIN / 2, INT_MAX / 2}}) {
     std::vector<std::uint32_t> buffer(kStride * kRows, kSentinel);
-    font->DrawLine({buffer.data(), kW, kH, kStride}, c.x, c.top, "WWWW", 0x00123456);
+    font->DrawLine(rt::XrgbView(buffer, kW, kH, kStride), {c.x, c.top}, "WWWW", 0x00123456);
     int touched = 0;
     for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < kStride; ++x) {
@@ -300,7 +300,7 @@ TEST(Font, DrawLineStaysInsideTheSurfaceAndClearsTouchedTopBytes) {
       EXPECT_EQ(touched, 0) << c.x;
     }
   }
-  font->DrawLine({nullptr, kW, kH, kStride}, 0, 0, "W", 0);  // no surface: nothing happens
+  font->DrawLine(rt::XrgbView(), {0, 0}, "W", 0);  // no surface: nothing happens
 }
 
 TEST(Font, IsSafeToShareAcrossThreads) {

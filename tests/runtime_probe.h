@@ -46,10 +46,7 @@ class Probe final : public rt::Control {
 
   void Paint(const rt::PaintContext& ctx) override {
     log_->painted.push_back(unit().control);
-    rt::Rect c = ctx.LocalClip();
-    for (int y = c.top; y < c.bottom; ++y) {
-      for (int x = c.left; x < c.right; ++x) *ctx.At(x, y) = options_.color;
-    }
+    rt::Fill(ctx.View(ctx.LocalClip()), options_.color);
   }
   bool Opaque() const override { return options_.opaque; }
   bool TakesMouse(rt::Point) const override { return options_.takesMouse; }

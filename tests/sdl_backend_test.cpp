@@ -141,7 +141,7 @@ TEST_F(SdlBackendTest, APresentedFrameReachesTheScreen) {
   const auto w = Open(size, Point{40, 30});
   const auto frame = Pattern(size);
   const Rect all{0, 0, size.width, size.height};
-  backend_->Present(w, frame, {&all, 1});
+  backend_->Present(w, {frame, size.width, size.height}, {&all, 1});
   EXPECT_TRUE(testing_support::SamePixels(frame, ReadScreen(Rect::FromSize(40, 30, 120, 80)), 120));
 }
 
@@ -151,9 +151,9 @@ TEST_F(SdlBackendTest, PresentingADirtyRectangleChangesOnlyThatPart) {
   const auto first = Pattern(size);
   const auto second = Pattern(size, 0x00FF00FFu);  // differs from first in every pixel
   const Rect all{0, 0, size.width, size.height};
-  backend_->Present(w, first, {&all, 1});
+  backend_->Present(w, {first, size.width, size.height}, {&all, 1});
   const Rect dirty[] = {{10, 20, 60, 50}, {100, 70, 130, 90}};  // the second runs off the edge
-  backend_->Present(w, second, dirty);
+  backend_->Present(w, {second, size.width, size.height}, dirty);
   const auto expected = sdl_test::Overlaid(first, second, size, dirty);
   EXPECT_TRUE(testing_support::SamePixels(expected, ReadScreen(Rect::FromSize(40, 30, 120, 80)), 120));
 }
@@ -163,9 +163,11 @@ TEST_F(SdlBackendTest, FramesOfTheWrongSizeAreNotShown) {
   const auto w = Open(size, Point{10, 10});
   const auto frame = Pattern(size);
   const Rect all{0, 0, size.width, size.height};
-  backend_->Present(w, frame, {&all, 1});
+  backend_->Present(w, {frame, size.width, size.height}, {&all, 1});
+  const std::vector<std::uint32_t> other(frame.size(), 0x123456);
+  backend_->Present(w, {other, size.width - 1, size.height}, {&all, 1});
   const std::vector<std::uint32_t> tooShort(frame.size() - 1, 0x123456);
-  backend_->Present(w, tooShort, {&all, 1});
+  backend_->Present(w, {tooShort, size.width, size.height}, {&all, 1});
   EXPECT_TRUE(testing_support::SamePixels(frame, ReadScreen(Rect::FromSize(10, 10, 60, 40)), 60));
 }
 
@@ -402,7 +404,7 @@ TEST_F(SdlBackend16BitTest, FramesAreConvertedToTheScreenFormat) {
   const auto w = Open(size, Point{20, 20});
   const auto frame = Pattern(size);
   const Rect dirty{8, 8, 40, 30};
-  backend_->Present(w, frame, {&dirty, 1});  // a new surface: the whole frame goes
+  backend_->Present(w, {frame, size.width, size.height}, {&dirty, 1});  // a new surface: the whole frame goes
 
   XImage* image = XGetImage(x_, DefaultRootWindow(x_), 20, 20, 64, 48, AllPlanes, ZPixmap);
   ASSERT_TRUE(image);

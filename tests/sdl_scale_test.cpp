@@ -141,7 +141,8 @@ TEST(CopyRectsScaled, WritesEachPixelAsABlockWhereTheSurfaceHoldsIt) {
     OwnedSurface got = FilledSurface(c.surface.width, c.surface.height, c.format);
     OwnedSurface want = FilledSurface(c.surface.width, c.surface.height, c.format);
     ASSERT_TRUE(got && want) << SDL_GetError();
-    const auto copied = rt::sdl::CopyRectsScaled(*got, pixels, frame, c.rects, c.factor);
+    const auto copied = rt::sdl::CopyRectsScaled(*got, {pixels, frame.width, frame.height},
+                                                 c.rects, c.factor);
     ASSERT_EQ(copied.size(), c.copied.size());
     // What it must be: the enlarged frame converted to the surface's format inside each
     // rectangle copied (into either 32-bit layout as it is: the top byte is not looked at),
@@ -164,9 +165,13 @@ TEST(CopyRectsScaled, WritesEachPixelAsABlockWhereTheSurfaceHoldsIt) {
 
   OwnedSurface s = FilledSurface(46, 34, SDL_PIXELFORMAT_RGB888);
   const Rect all{0, 0, frame.width, frame.height};
-  EXPECT_TRUE(rt::sdl::CopyRectsScaled(*s, pixels, frame, {&all, 1}, 0).empty()) << "factor 0";
+  EXPECT_TRUE(rt::sdl::CopyRectsScaled(*s, {pixels, frame.width, frame.height}, {&all, 1}, 0)
+                  .empty())
+      << "factor 0";
   const std::vector<std::uint32_t> tooShort(pixels.size() - 1);
-  EXPECT_TRUE(rt::sdl::CopyRectsScaled(*s, tooShort, frame, {&all, 1}, 2).empty()) << "short frame";
+  EXPECT_TRUE(rt::sdl::CopyRectsScaled(*s, {tooShort, frame.width, frame.height}, {&all, 1}, 2)
+                  .empty())
+      << "short frame";
 }
 
 // --- On a display that says it is scaled -----------------------------------------------------
@@ -268,13 +273,13 @@ TEST_F(ScaledBackendTest, TheScreenShowsTheFrameEnlargedAndDirtyRectanglesAsThei
   const auto first = sdl_test::Pattern(size);
   const auto second = sdl_test::Pattern(size, 0x00FF00FFu);  // differs from first in every pixel
   const Rect all{0, 0, size.width, size.height};
-  backend_->Present(w, first, {&all, 1});
+  backend_->Present(w, {first, size.width, size.height}, {&all, 1});
   const PixelRect window{80, 60, 240, 160};
   const auto d1 = CompareImages(Enlarged({size.width, size.height, first}, 2), x_->Grab(window), 0);
   EXPECT_EQ(d1.count, 0u) << Describe(d1, x_->Grab(window), 0);
 
   const Rect dirty[] = {{10, 20, 60, 50}, {100, 70, 130, 90}};  // the second runs off the edge
-  backend_->Present(w, second, dirty);
+  backend_->Present(w, {second, size.width, size.height}, dirty);
   const auto expected = sdl_test::Overlaid(first, second, size, dirty);
   const ScreenImage shown = x_->Grab(window);
   const auto d2 = CompareImages(Enlarged({size.width, size.height, expected}, 2), shown, 0);

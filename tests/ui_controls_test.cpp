@@ -95,7 +95,7 @@ class Form {
   TransLabel* label() const { return dynamic_cast<TransLabel*>(runtime.FindControl(kControl)); }
 
   std::uint32_t Pixel(int x, int y) const {
-    return window->framebuffer()[static_cast<std::size_t>(y) * kWindowW + x];
+    return window->framebuffer().at(x, y);
   }
   // The framebuffer's pixels inside r, row by row.
   std::vector<std::uint32_t> Area(rt::Rect r) const {
@@ -597,8 +597,9 @@ std::vector<std::uint32_t> ExpectedLabel(const rt::Font& font, const std::string
   const int w = kLabel.width(), h = kLabel.height();
   std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, kFieldColor);
   if (!text.empty()) {
-    font.DrawLine({px.data(), w, h, w}, (w - font.MeasureWidth(text)) / 2,
-                  (h - font.LineHeight()) / 2, text, pixelColor);
+    font.DrawLine(rt::XrgbView(px, w, h),
+                  {(w - font.MeasureWidth(text)) / 2, (h - font.LineHeight()) / 2}, text,
+                  pixelColor);
   }
   return px;
 }
@@ -709,7 +710,7 @@ struct GameForm {
     const int w = window->clientSize().width;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
-        out.push_back(window->framebuffer()[static_cast<std::size_t>(y) * w + x]);
+        out.push_back(window->framebuffer().at(x, y));
     return out;
   }
   void Move(rt::Point p) {
@@ -761,9 +762,10 @@ TEST(GameForm, TheScoreCaptionIsDrawnOverTheField) {
   g.runtime.Delay(1);
   std::vector<std::uint32_t> expected = g.Area(r);  // the field alone
   const std::string caption = ui::kResetCaption;
-  label->font().DrawLine({expected.data(), r.width(), r.height(), r.width()},
-                         (r.width() - label->font().MeasureWidth(caption)) / 2,
-                         (r.height() - label->font().LineHeight()) / 2, caption, 0x00FFFFFF);
+  label->font().DrawLine(rt::XrgbView(expected, r.width(), r.height()),
+                         {(r.width() - label->font().MeasureWidth(caption)) / 2,
+                          (r.height() - label->font().LineHeight()) / 2},
+                         caption, 0x00FFFFFF);
   g.runtime.SetProperty(ui::kScoreLabel, rt::kPropVisible, rt::PropertyValue::Int(1));
   g.runtime.Delay(1);
   EXPECT_TRUE(SamePixels(expected, g.Area(r), r.width()));

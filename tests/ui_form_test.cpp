@@ -223,7 +223,7 @@ struct LoadedForm {
     std::vector<std::uint32_t> out;
     const auto fb = window->framebuffer();
     for (int y = r.top; y < r.bottom; ++y) {
-      for (int x = r.left; x < r.right; ++x) out.push_back(fb[y * 952 + x]);
+      for (int x = r.left; x < r.right; ++x) out.push_back(fb.at(x, y));
     }
     return out;
   }

@@ -29,30 +29,37 @@ constexpr std::uint32_t kColourBytes = 0x00FFFFFFu;
 constexpr int kBandPixels = 16 * 1024;
 
 // Modes 0 and 2: the picture unscaled with its top-left corner at (x0, y0), cut to the layer.
-void PlaceAt(BackgroundLayer& layer, const rt::Bitmap& picture, int x0, int y0,
+void PlaceAt(const rt::XrgbView& layer, const rt::ConstArgbView& picture, int x0, int y0,
              std::uint32_t fill) {
-  const int left = std::max(0, x0);
-  const int right =
-      static_cast<int>(std::min<std::int64_t>(layer.width, std::int64_t{x0} + picture.width));
-  const int top = std::max(0, y0);
-  const int bottom =
-      static_cast<int>(std::min<std::int64_t>(layer.height, std::int64_t{y0} + picture.height));
-  for (int y = top; y < bottom; ++y) {
-    std::uint32_t* dst = layer.pixels.data() + static_cast<std::size_t>(y) * layer.width;
-    for (int x = left; x < right; ++x) dst[x] = OverFill(picture.at(x - x0, y - y0), fill);
+  // The picture's part that lands on the layer, in the picture's own pixels; 64-bit because
+  // the corner may lie far outside.
+  const auto cut = [](std::int64_t v, std::int32_t hi) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, hi));
+  };
+  const rt::Rect part{cut(-std::int64_t{x0}, picture.width()), cut(-std::int64_t{y0}, picture.height()),
+                      cut(std::int64_t{layer.width()} - x0, picture.width()),
+                      cut(std::int64_t{layer.height()} - y0, picture.height())};
+  const rt::ConstArgbView from = picture.Sub(part);
+  const rt::XrgbView to = layer.Sub(rt::Rect::FromSize(std::max(0, x0), std::max(0, y0),
+                                                       from.width(), from.height()));
+  for (int y = 0; y < to.height(); ++y) {
+    const std::span<const std::uint32_t> in = from.Row(y);
+    const std::span<std::uint32_t> out = to.Row(y);
+    for (std::size_t x = 0; x < in.size(); ++x) out[x] = OverFill(in[x], fill);
   }
 }
 
 // Mode 3: tiles from (0, 0); each picture row is drawn over the fill once and then repeated.
-void Tile(BackgroundLayer& layer, const rt::Bitmap& picture, std::uint32_t fill) {
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
-  for (int y = 0; y < layer.height; ++y) {
-    const int sy = y % picture.height;
-    for (int x = 0; x < picture.width; ++x) row[x] = OverFill(picture.at(x, sy), fill);
-    std::uint32_t* dst = layer.pixels.data() + static_cast<std::size_t>(y) * layer.width;
-    for (int x = 0; x < layer.width; x += picture.width) {
-      const int n = std::min(picture.width, layer.width - x);
-      std::memcpy(dst + x, row.data(), static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+void Tile(const rt::XrgbView& layer, const rt::ConstArgbView& picture, std::uint32_t fill) {
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
+  for (int y = 0; y < layer.height(); ++y) {
+    const std::span<const std::uint32_t> in = picture.Row(y % picture.height());
+    std::transform(in.begin(), in.end(), row.begin(),
+                   [fill](std::uint32_t p) { return OverFill(p, fill); });
+    const std::span<std::uint32_t> out = layer.Row(y);
+    for (std::size_t x = 0; x < out.size(); x += row.size()) {
+      const std::size_t n = std::min(row.size(), out.size() - x);
+      std::memcpy(out.data() + x, row.data(), n * sizeof(std::uint32_t));
     }
   }
 }
@@ -81,26 +88,28 @@ void CopyColourBytes(std::uint32_t* dst, const std::uint32_t* src, std::size_t n
   for (; i < n; ++i) dst[i] = src[i] & kColourBytes;
 }
 
-// The layer row under [left, right) of the area, black where the layer does not reach, with
-// the transparency bytes cleared on the way.
-void CopyLayerRow(std::uint32_t* dst, int left, int right, int y, const BackgroundLayer& layer,
-                  bool layerUsable) {
+// The layer row under [left, right) of the area, black where the layer does not reach (or
+// is empty), with the transparency bytes cleared on the way.
+void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
+                  const rt::ConstXrgbView& layer) {
   int from = left;
   int to = left;
-  if (layerUsable && y >= 0 && y < layer.height) {
+  if (y >= 0 && y < layer.height()) {
     from = std::max(left, 0);
-    to = std::min(right, layer.width);
+    to = std::min(right, layer.width());
     if (to <= from) from = to = left;  // the row misses the layer: all black
   }
-  std::fill(dst, dst + (from - left), 0u);
-  const std::uint32_t* src = layer.pixels.data() + static_cast<std::size_t>(y) * layer.width;
-  CopyColourBytes(dst + (from - left), src + from, static_cast<std::size_t>(to - from));
-  std::fill(dst + (to - left), dst + (right - left), 0u);
+  std::fill(dst.begin(), dst.begin() + (from - left), 0u);
+  if (to > from) {
+    CopyColourBytes(dst.data() + (from - left), layer.Row(y).data() + from,
+                    static_cast<std::size_t>(to - from));
+  }
+  std::fill(dst.begin() + (to - left), dst.end(), 0u);
 }
 
-// The part of one object's frame that falls into `band` (rows of the area, which starts at
+// The part of one object's frame that falls into `band` (a part of the area, which starts at
 // the target's first pixel) blended there; clipped once here, the row kernel trusts it.
-void BlendObject(const ComposeTarget& target, const rt::Rect& area, const rt::Rect& band,
+void BlendObject(const sprite::SpriteView& target, const rt::Rect& area, const rt::Rect& band,
                  const SpriteObject& object, sprite::RowKernel blendRow) {
   if (!object.visible || object.displayPicture == nullptr) return;
   const sprite::SpritePicture& picture = *object.displayPicture;
@@ -111,24 +120,27 @@ void BlendObject(const ComposeTarget& target, const rt::Rect& area, const rt::Re
   const std::int64_t right = std::min<std::int64_t>(ox + picture.width(), band.right);
   const std::int64_t top = std::max<std::int64_t>(oy, band.top);
   const std::int64_t bottom = std::min<std::int64_t>(oy + picture.height(), band.bottom);
-  if (left >= right || top >= bottom || picture.empty()) return;
-  if (object.frameIndex < 0 || object.frameIndex >= picture.frameCount()) return;
-  const sprite::SpriteFrame& frame = picture.frame(object.frameIndex);
-  const std::size_t pw = static_cast<std::size_t>(picture.width());
-  if (frame.pixels.size() < pw * static_cast<std::size_t>(picture.height())) return;
+  if (left >= right || top >= bottom) return;
+  const sprite::ConstSpriteView frame = picture.view(object.frameIndex);
+  if (frame.empty()) return;  // no such frame, or one short of pixels
 
-  const sprite::BlendParams params = sprite::MakeBlendParams(object.alpha, frame.colorKey);
+  const sprite::BlendParams params =
+      sprite::MakeBlendParams(object.alpha, picture.frame(object.frameIndex).colorKey);
   if (sprite::DrawsNothing(params)) return;
-  const auto w = static_cast<std::size_t>(right - left);
-  for (std::int64_t y = top; y < bottom; ++y) {
-    std::uint32_t* dst = target.pixels + (y - area.top) * target.stride + (left - area.left);
-    const std::uint32_t* src = frame.pixels.data() + static_cast<std::size_t>(y - oy) * pw +
-                               static_cast<std::size_t>(left - ox);
-    blendRow({dst, w}, {src, w}, params);
+  // Both rectangles lie inside their views now, so they fit in 32 bits.
+  const auto w = static_cast<std::int32_t>(right - left);
+  const auto h = static_cast<std::int32_t>(bottom - top);
+  const sprite::ConstSpriteView from = frame.Sub(rt::Rect::FromSize(
+      static_cast<std::int32_t>(left - ox), static_cast<std::int32_t>(top - oy), w, h));
+  const sprite::SpriteView onto = target.Sub(rt::Rect::FromSize(
+      static_cast<std::int32_t>(left - area.left), static_cast<std::int32_t>(top - area.top), w, h));
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::span<std::uint32_t> row = onto.Row(y);
+    blendRow(row, from.Row(y), params);
     // Only a negative alpha copies a source pixel whose transparency byte is not 0; every
     // other outcome keeps the destination's, which the layer copy already cleared.
     if (params.a < 0) {
-      for (std::size_t x = 0; x < w; ++x) dst[x] &= kColourBytes;
+      for (std::uint32_t& p : row) p &= kColourBytes;
     }
   }
 }
@@ -147,35 +159,39 @@ BackgroundLayer BuildBackground(int width, int height, std::uint32_t backColor,
   const std::uint32_t fill = BackgroundFill(backColor);
   layer.width = width;
   layer.height = height;
-  std::optional<rt::Bitmap> picture;
-  if (!pic.empty()) picture = rt::DecodePicture(pic);
-  const bool usable =
-      picture && !picture->empty() &&
-      picture->pixels.size() >= static_cast<std::size_t>(picture->width) * picture->height;
+  std::optional<rt::Bitmap> decoded;
+  if (!pic.empty()) decoded = rt::DecodePicture(pic);
+  const rt::ConstArgbView picture = decoded ? decoded->view() : rt::ConstArgbView{};
+  const bool usable = !picture.empty();
   const std::int32_t mode = std::clamp<std::int32_t>(picDrawMode, kPicTopLeft, kPicTiled);
   if (usable && mode == kPicStretched) {
-    layer.pixels = StretchSmooth(*picture, width, height, fill);
+    layer.pixels = StretchSmooth(picture, width, height, fill);
     if (!layer.pixels.empty()) return layer;
   }
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (usable && mode == kPicTiled) {
-    layer.pixels.resize(static_cast<std::size_t>(width) * height);
-    Tile(layer, *picture, fill);
+    layer.pixels.resize(count);
+    Tile({layer.pixels, width, height}, picture, fill);
     return layer;
   }
-  layer.pixels.assign(static_cast<std::size_t>(width) * height, fill);
-  if (usable && mode == kPicTopLeft) PlaceAt(layer, *picture, 0, 0, fill);
+  layer.pixels.assign(count, fill);
+  const rt::XrgbView to(layer.pixels, width, height);
+  if (usable && mode == kPicTopLeft) PlaceAt(to, picture, 0, 0, fill);
   // Integer division truncates toward zero, as the placement rule asks.
   if (usable && mode == kPicCentred)
-    PlaceAt(layer, *picture, (width - picture->width) / 2, (height - picture->height) / 2, fill);
+    PlaceAt(to, picture, (width - picture.width()) / 2, (height - picture.height()) / 2, fill);
   return layer;
 }
 
-void ComposeArea(const ComposeTarget& target, const rt::Rect& area, const BackgroundLayer& layer,
+void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
                  std::span<const std::unique_ptr<SpriteObject>> objects) {
-  if (area.empty() || target.pixels == nullptr || target.stride < area.width()) return;
-  const bool layerUsable =
-      !layer.empty() && layer.pixels.size() >= static_cast<std::size_t>(layer.width) *
-                                                   static_cast<std::size_t>(layer.height);
+  if (area.empty() || target.width() < area.width() || target.height() < area.height()) return;
+  const rt::ConstXrgbView under = layer.view();
+  // Objects are blended onto the framebuffer's pixels as onto sprite pixels of transparency
+  // byte 0, which the layer copy gives every one of them.
+  const sprite::SpriteView onto =
+      rt::ReadAs<sprite::TransparencyByte>(target.Sub(rt::Rect::FromSize(0, 0, area.width(),
+                                                                         area.height())));
   const sprite::RowKernel blendRow = sprite::BestRowKernel();
   // Band by band, so that the rows the layer copy just wrote are still in the cache while
   // every object over them is blended.
@@ -183,11 +199,10 @@ void ComposeArea(const ComposeTarget& target, const rt::Rect& area, const Backgr
   for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandRows) {
     const rt::Rect band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandRows)};
     for (int y = band.top; y < band.bottom; ++y) {
-      CopyLayerRow(target.pixels + static_cast<std::ptrdiff_t>(y - area.top) * target.stride,
-                   area.left, area.right, y, layer, layerUsable);
+      CopyLayerRow(target.Row(y - area.top), area.left, area.right, y, under);
     }
     for (const std::unique_ptr<SpriteObject>& object : objects) {
-      if (object) BlendObject(target, area, band, *object, blendRow);
+      if (object) BlendObject(onto, area, band, *object, blendRow);
     }
   }
 }

@@ -32,7 +32,8 @@
 #include "animbox/sprite_object.h"
 #include "runtime/base/straight_alpha.h"
 #include "runtime/image/bitmap.h"
-#include "runtime/platform/geometry.h"
+#include "runtime/base/geometry.h"
+#include "runtime/base/pixel_view.h"
 
 namespace animbox {
 
@@ -42,6 +43,8 @@ struct BackgroundLayer {
   std::vector<std::uint32_t> pixels;  // width * height, 0x00RRGGBB
 
   bool empty() const { return width <= 0 || height <= 0; }
+  // The pixels as a view; empty when they are fewer than the size says.
+  rt::ConstXrgbView view() const { return {pixels, width, height}; }
 };
 
 // The fill as 0x00RRGGBB: the colour value's red, green and blue (its top byte ignored), or the
@@ -60,9 +63,8 @@ constexpr std::uint32_t OverFill(std::uint32_t argb, std::uint32_t fill) {
 // half pixel repeats the edge pixel). An axis at 1:1 copies exactly. Pixels are drawn over
 // `fill` (as OverFill) before they are filtered, so a half-transparent edge never darkens its
 // neighbours. Result 0x00RRGGBB, w * h values, rounded to nearest; empty for a side <= 0, a
-// size beyond rt::PictureSizeAllowed, an empty bitmap or one holding fewer pixels than its
-// size says.
-std::vector<std::uint32_t> StretchSmooth(const rt::Bitmap& picture, int w, int h,
+// size beyond rt::PictureSizeAllowed or an empty picture.
+std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
                                          std::uint32_t fill);
 
 // The layer for a client area of width x height: an empty layer when a side is <= 0 or the
@@ -71,25 +73,19 @@ std::vector<std::uint32_t> StretchSmooth(const rt::Bitmap& picture, int w, int h
 BackgroundLayer BuildBackground(int width, int height, std::uint32_t backColor,
                                 std::span<const std::uint8_t> pic, std::int32_t picDrawMode);
 
-// Where a composition goes: `pixels` is the pixel of the area's top-left corner, rows
-// `stride` pixels apart.
-struct ComposeTarget {
-  std::uint32_t* pixels = nullptr;
-  int stride = 0;
-};
-
-// Composes `area` (client pixels; the caller clips it to the client area) into the target:
+// Composes `area` (client pixels; the caller clips it to the client area) into the target,
+// whose top-left pixel is the area's top-left:
 // the layer beneath (black where the layer does not reach), then every visible object with a
 // display picture, its current frame blended with the object's alpha and the frame's colour
 // key, then the transparency bytes cleared. An empty area does nothing.
 //
 // Exactly area.width() x area.height() pixels at the target are written, nothing else: the
-// target may be a window's framebuffer (stride = its row length). A null target, or a stride
-// shorter than the area's width, does nothing. Objects are drawn exactly as sprite::BlendPixels
+// target may be a part of a window's framebuffer. A target smaller than the area on either
+// side does nothing. Objects are drawn exactly as sprite::BlendPixels
 // would draw them at their whole-pixel position (PixelLeft, PixelTop), however far outside the
 // area that lies; an object whose frameIndex names no frame of its display picture, or whose
 // frame holds fewer pixels than the picture's size, is not drawn. Allocates nothing.
-void ComposeArea(const ComposeTarget& target, const rt::Rect& area, const BackgroundLayer& layer,
+void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
                  std::span<const std::unique_ptr<SpriteObject>> objects);
 
 }  // namespace animbox

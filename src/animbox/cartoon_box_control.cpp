@@ -48,8 +48,7 @@ std::span<const BorderRing> BorderRings(std::int32_t border) {
 
 // Fills the part of `r` (control pixels) that lies in the paint clip.
 void FillClipped(const rt::PaintContext& ctx, const rt::Rect& r, std::uint32_t rgb) {
-  const rt::Rect a = r.Intersect(ctx.LocalClip());
-  for (int y = a.top; y < a.bottom; ++y) std::fill_n(ctx.At(a.left, y), a.width(), rgb);
+  rt::Fill(ctx.View(r), rgb);
 }
 
 }  // namespace
@@ -195,7 +194,7 @@ void CartoonBox::Paint(const rt::PaintContext& ctx) {
   EnsureBackground();
   const rt::Rect area{local.left - client.left, local.top - client.top, local.right - client.left,
                       local.bottom - client.top};
-  ComposeArea({ctx.At(local.left, local.top), ctx.stride}, area, background_, objects_);
+  ComposeArea(ctx.View(local), area, background_, objects_);
 }
 
 }  // namespace animbox

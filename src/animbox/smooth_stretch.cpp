@@ -88,11 +88,11 @@ AxisFilter MakeFilter(int from, int to) {
 // Source rows drawn over the fill and filtered horizontally, the two most recent kept.
 class FilteredRows {
  public:
-  FilteredRows(const rt::Bitmap& picture, const AxisFilter& horizontal, int outWidth,
+  FilteredRows(const rt::ConstArgbView& picture, const AxisFilter& horizontal, int outWidth,
                std::uint32_t fill)
       : picture_(picture), horizontal_(horizontal), outWidth_(outWidth) {
     for (int c = 0; c < kColours; ++c) fill_[c] = static_cast<float>((fill >> kShifts[c]) & 0xFF);
-    over_.resize(static_cast<std::size_t>(picture.width) * kChannels);
+    over_.resize(static_cast<std::size_t>(picture.width()) * kChannels);
     for (Slot& s : slots_) s.values.resize(static_cast<std::size_t>(outWidth) * kChannels);
   }
 
@@ -115,18 +115,17 @@ class FilteredRows {
   };
 
   void Filter(int y, std::vector<float>& out) {
-    const std::uint32_t* src =
-        picture_.pixels.data() + static_cast<std::size_t>(y) * picture_.width;
     float* over = over_.data();
-    for (int x = 0; x < picture_.width; ++x, over += kChannels) {
-      const std::uint32_t p = src[x];
+    for (const std::uint32_t p : picture_.Row(y)) {
       const std::uint32_t alpha = p >> 24;
       over[0] = static_cast<float>((p >> 16) & 0xFF);
       over[1] = static_cast<float>((p >> 8) & 0xFF);
       over[2] = static_cast<float>(p & 0xFF);
-      if (alpha == 255) continue;  // opaque, as every JPEG pixel: the colour itself
-      const float a = static_cast<float>(alpha) * (1.0f / 255.0f);
-      for (int c = 0; c < kColours; ++c) over[c] = over[c] * a + fill_[c] * (1.0f - a);
+      if (alpha != 255) {  // an opaque pixel, as every JPEG pixel, is the colour itself
+        const float a = static_cast<float>(alpha) * (1.0f / 255.0f);
+        for (int c = 0; c < kColours; ++c) over[c] = over[c] * a + fill_[c] * (1.0f - a);
+      }
+      over += kChannels;
     }
     for (int i = 0; i < outWidth_; ++i) {
       float acc[kChannels] = {};
@@ -139,7 +138,7 @@ class FilteredRows {
     }
   }
 
-  const rt::Bitmap& picture_;
+  rt::ConstArgbView picture_;
   const AxisFilter& horizontal_;
   int outWidth_;
   float fill_[kColours] = {};
@@ -163,15 +162,14 @@ std::uint32_t ToByte(float v) {
 
 }  // namespace
 
-std::vector<std::uint32_t> StretchSmooth(const rt::Bitmap& picture, int w, int h,
+std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
                                          std::uint32_t fill) {
   if (!rt::PictureSizeAllowed(w, h) || picture.empty() ||
-      !rt::PictureSizeAllowed(picture.width, picture.height) ||
-      picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) {
+      !rt::PictureSizeAllowed(picture.width(), picture.height())) {
     return {};
   }
-  const AxisFilter horizontal = MakeFilter(picture.width, w);
-  const AxisFilter vertical = MakeFilter(picture.height, h);
+  const AxisFilter horizontal = MakeFilter(picture.width(), w);
+  const AxisFilter vertical = MakeFilter(picture.height(), h);
   FilteredRows rows(picture, horizontal, w, fill);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
   std::vector<float> acc(static_cast<std::size_t>(w) * kChannels);

@@ -10,76 +10,58 @@
 namespace sprite {
 namespace {
 
-// A rectangle that lies inside both buffers.
+// The part of the source that is drawn and the destination view it lands on, both of one size.
 struct Clipped {
-  std::size_t dx, dy, sx, sy, w, h;
+  SpriteView to;
+  ConstSpriteView from;
 };
 
-// The clipping and refusal rules shared by both operations; 64-bit so no argument overflows.
-std::optional<Clipped> Clip(std::size_t dstSize, int dstW, int dstH, std::size_t srcSize, int srcW,
-                            int srcH, int dx, int dy, int sx, int sy, int w, int h) {
-  if (dstW < 0 || dstH < 0 || srcW < 0 || srcH < 0) return std::nullopt;
-  if (dstSize < static_cast<std::size_t>(dstW) * static_cast<std::size_t>(dstH) ||
-      srcSize < static_cast<std::size_t>(srcW) * static_cast<std::size_t>(srcH)) {
-    return std::nullopt;
-  }
-  std::int64_t x = dx, y = dy, srcX = sx, srcY = sy, width = w, height = h;
-  if (x < 0) {
-    srcX -= x;
-    width += x;
-    x = 0;
-  }
-  if (y < 0) {
-    srcY -= y;
-    height += y;
-    y = 0;
-  }
-  if (width <= 0 || height <= 0 || srcX < 0 || srcY < 0) return std::nullopt;
-  if (srcX + width > srcW || srcY + height > srcH) return std::nullopt;
-  width = std::min(width, dstW - x);
-  height = std::min(height, dstH - y);
+// The clipping and refusal rules shared by both operations; 64-bit so no rectangle overflows.
+std::optional<Clipped> Clip(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,
+                            const rt::Rect& part) {
+  if (dst.empty() || src.empty()) return std::nullopt;
+  std::int64_t left = part.left, top = part.top;
+  const std::int64_t right = part.right, bottom = part.bottom;
+  if (at.x < 0) left -= at.x;
+  if (at.y < 0) top -= at.y;
+  if (left >= right || top >= bottom || left < 0 || top < 0) return std::nullopt;
+  if (right > src.width() || bottom > src.height()) return std::nullopt;
+  const std::int64_t x = std::max(at.x, 0), y = std::max(at.y, 0);
+  const std::int64_t width = std::min(right - left, dst.width() - x);
+  const std::int64_t height = std::min(bottom - top, dst.height() - y);
   if (width <= 0 || height <= 0) return std::nullopt;
-  return Clipped{static_cast<std::size_t>(x),     static_cast<std::size_t>(y),
-                 static_cast<std::size_t>(srcX),  static_cast<std::size_t>(srcY),
-                 static_cast<std::size_t>(width), static_cast<std::size_t>(height)};
+  // Every value now lies inside one of the views, so it fits in 32 bits.
+  const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+  const auto sx = static_cast<std::int32_t>(left), sy = static_cast<std::int32_t>(top);
+  const auto dx = static_cast<std::int32_t>(x), dy = static_cast<std::int32_t>(y);
+  return Clipped{dst.Sub(rt::Rect::FromSize(dx, dy, w, h)),
+                 src.Sub(rt::Rect::FromSize(sx, sy, w, h))};
 }
 
 }  // namespace
 
-void BlendPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                 std::span<const std::uint32_t> src, int srcW, int srcH, int dx, int dy, int sx,
-                 int sy, int w, int h, int alpha, std::uint32_t key) {
-  const std::optional<Clipped> r =
-      Clip(dst.size(), dstW, dstH, src.size(), srcW, srcH, dx, dy, sx, sy, w, h);
+void BlendPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,
+                 const rt::Rect& part, BlendStyle style) {
+  const std::optional<Clipped> r = Clip(dst, at, src, part);
   if (!r) return;
-  const BlendParams p = MakeBlendParams(alpha, key);
+  const BlendParams p = MakeBlendParams(style.alpha, style.key);
   if (DrawsNothing(p)) return;
   const RowKernel blendRow = BestRowKernel();
-  const auto dstStride = static_cast<std::size_t>(dstW);
-  const auto srcStride = static_cast<std::size_t>(srcW);
-  for (std::size_t row = 0; row < r->h; ++row) {
-    blendRow(dst.subspan((r->dy + row) * dstStride + r->dx, r->w),
-             src.subspan((r->sy + row) * srcStride + r->sx, r->w), p);
-  }
+  for (std::int32_t row = 0; row < r->to.height(); ++row) blendRow(r->to.Row(row), r->from.Row(row), p);
 }
 
-void CopyPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                std::span<const std::uint32_t> src, int srcW, int srcH, int dx, int dy, int sx,
-                int sy, int w, int h) {
-  const std::optional<Clipped> r =
-      Clip(dst.size(), dstW, dstH, src.size(), srcW, srcH, dx, dy, sx, sy, w, h);
+void CopyPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,
+                const rt::Rect& part) {
+  const std::optional<Clipped> r = Clip(dst, at, src, part);
   if (!r) return;
-  const auto dstStride = static_cast<std::size_t>(dstW);
-  const auto srcStride = static_cast<std::size_t>(srcW);
-  if (r->w == dstStride && r->w == srcStride) {
-    // Whole rows on both sides: the rectangle is one contiguous block.
-    std::memcpy(dst.data() + r->dy * dstStride, src.data() + r->sy * srcStride,
-                r->w * r->h * sizeof(std::uint32_t));
+  const std::size_t rowBytes = static_cast<std::size_t>(r->to.width()) * sizeof(std::uint32_t);
+  if (r->to.width() == dst.stride() && r->from.width() == src.stride()) {
+    // Whole rows on both sides: the part is one contiguous block.
+    std::memcpy(r->to.data(), r->from.data(), rowBytes * static_cast<std::size_t>(r->to.height()));
     return;
   }
-  for (std::size_t row = 0; row < r->h; ++row) {
-    std::memcpy(dst.data() + (r->dy + row) * dstStride + r->dx,
-                src.data() + (r->sy + row) * srcStride + r->sx, r->w * sizeof(std::uint32_t));
+  for (std::int32_t row = 0; row < r->to.height(); ++row) {
+    std::memcpy(r->to.Row(row).data(), r->from.Row(row).data(), rowBytes);
   }
 }
 

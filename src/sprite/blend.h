@@ -1,41 +1,49 @@
-// Drawing one pixel buffer onto another: the painter's two operations.
+// Drawing one sprite picture's pixels onto another's: the painter's two operations.
 //
-// Buffers are 32-bit pixels (pixel.h), width x height, row-major, top row first, rows without
-// gaps. Both operations take the same rectangle arguments and clip them the same way:
-//   1. dx < 0 moves the rectangle's source side right: sx -= dx, w += dx, dx = 0 (so dx = -5
-//      draws from source column 5 at the destination's left edge); dy < 0 likewise.
-//   2. w <= 0 or h <= 0, sx < 0 or sy < 0, or a rectangle reaching beyond the source
-//      (sx + w > srcW or sy + h > srcH) draws nothing: the source side is refused whole,
-//      never clipped.
-//   3. The rectangle is cut to the destination: w = min(w, dstW - dx), h = min(h, dstH - dy);
-//      nothing is left -> nothing is drawn.
-// The buffers are checked, never trusted: a negative size, or a span holding fewer pixels
-// than its width * height, draws nothing. No operation reports an error.
+// Both take the destination view, the point of it where the source part's top-left lands, the
+// source view and the part of it to draw (a rectangle in the source's own pixels; its right
+// and bottom edges excluded), and clip them the same way:
+//   1. at.x < 0 moves the part's left edge right by -at.x and sets at.x = 0 (so at.x = -5
+//      draws from source column part.left + 5 at the destination's left edge); at.y likewise.
+//   2. An empty part, or one reaching beyond the source (left or top < 0, right beyond the
+//      source's width, bottom beyond its height), draws nothing: the source side is refused
+//      whole, never clipped.
+//   3. The part is cut to the destination: what lies beyond its right or bottom edge is not
+//      drawn; nothing left -> nothing drawn.
+// Views are checked when they are made (an empty view draws and takes nothing), and the
+// arithmetic is in 64 bits, so no rectangle can overflow. No operation reports an error.
+//
+//   sprite::BlendPixels(canvas, {10, 20}, frame, frame.bounds(), {.alpha = 30, .key = key});
 #pragma once
 
 #include <cstdint>
-#include <span>
+
+#include "runtime/base/geometry.h"
+#include "sprite/pixel.h"
 
 namespace sprite {
 
-// Blends the rectangle (sx, sy, w, h) of src onto dst at (dx, dy), clipped as above.
+// How a source is blended: the object's transparency in percent (0 opaque, 100 invisible; any
+// other value follows the same rule) and a colour value drawn as transparent, or kNoColorKey.
+struct BlendStyle {
+  int alpha = 0;
+  std::uint32_t key = kNoColorKey;
+};
+
+// Blends `part` of src onto dst with its top-left at `at`, clipped as above.
 //
-// alpha is the object's transparency in percent (0 opaque, 100 invisible); a = MulDiv(alpha,
-// 255, 100). key is a colour value or kNoColorKey. For each source pixel s over destination d:
-//   - key given and s's colour bytes equal the key's (s & 0xFFFFFF against
+// With a = MulDiv(style.alpha, 255, 100), for each source pixel s over destination d:
+//   - a key given and s's colour bytes equal the key's (s & 0xFFFFFF against
 //     ColorToPixel(key) & 0xFFFFFF; s's T byte plays no part) -> d unchanged;
 //   - o = T(s) + a: o <= 0 -> d = s, all four bytes; o >= 255 -> d unchanged;
 //   - otherwise each colour byte becomes d + MulDiv(s - d, 255 - o, 255), and d's T byte stays.
 // So the pixel's own transparency and the object's add up: T 127 at alpha 50 draws nothing.
-// alpha outside 0..100 follows the same rule (a negative alpha makes o smaller).
-void BlendPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                 std::span<const std::uint32_t> src, int srcW, int srcH, int dx, int dy, int sx,
-                 int sy, int w, int h, int alpha, std::uint32_t key);
+void BlendPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,
+                 const rt::Rect& part, BlendStyle style);
 
-// Copies the rectangle (sx, sy, w, h) of src onto dst at (dx, dy), clipped as above; every
-// pixel keeps all four bytes.
-void CopyPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                std::span<const std::uint32_t> src, int srcW, int srcH, int dx, int dy, int sx,
-                int sy, int w, int h);
+// Copies `part` of src onto dst with its top-left at `at`, clipped as above; every pixel keeps
+// all four bytes.
+void CopyPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,
+                const rt::Rect& part);
 
 }  // namespace sprite

@@ -27,24 +27,25 @@ void CartoonObject::Paint(const rt::PaintContext& ctx) {
   if (w <= 0 || h <= 0) return;
 
   // Only the clip is composed: its pixels come out exactly as in a buffer of the whole client.
-  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const SpriteView canvas(pixels, w, h);
   for (int y = 0; y < h; ++y) {
     const bool dotRow = (clip.top + y) % 4 == 3;
     for (int x = 0; x < w; ++x) {
       const bool dot = dotRow && (clip.left + x) % 4 == 3;
-      canvas[static_cast<std::size_t>(y) * w + x] = ColorToPixel(dot ? kDotColor : kCanvasColor);
+      canvas.at(x, y) = ColorToPixel(dot ? kDotColor : kCanvasColor);
     }
   }
 
   if (!picture_.empty()) {
     const int pw = picture_.width();
     const int ph = picture_.height();
-    const SpriteFrame& frame =
-        picture_.frame(frameIndex_ >= 0 && frameIndex_ < picture_.frameCount() ? frameIndex_ : 0);
+    const int shown = frameIndex_ >= 0 && frameIndex_ < picture_.frameCount() ? frameIndex_ : 0;
+    const ConstSpriteView frame = picture_.view(shown);
     const int left = (bounds().width() - pw) / 2;
     const int top = (bounds().height() - ph) / 2;
-    BlendPixels(canvas, w, h, frame.pixels, pw, ph, left - clip.left, top - clip.top, 0, 0, pw, ph,
-                data_.alpha, frame.colorKey);
+    BlendPixels(canvas, {left - clip.left, top - clip.top}, frame, frame.bounds(),
+                {data_.alpha, picture_.frame(shown).colorKey});
 
     // The outline of (left - 1, top - 1)-(left + pw + 2, top + ph + 2) with a 2-pixel pen on its
     // edges: the two rings of pixels just outside the picture.
@@ -57,15 +58,15 @@ void CartoonObject::Paint(const rt::PaintContext& ctx) {
       const bool edgeRow = y < top || y >= top + ph;
       for (int x = x0; x < x1; ++x) {
         if (edgeRow || x < left || x >= left + pw)
-          canvas[static_cast<std::size_t>(y - clip.top) * w + (x - clip.left)] = red;
+          canvas.at(x - clip.left, y - clip.top) = red;
       }
     }
   }
 
+  const rt::XrgbView target = ctx.View(clip);
   for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = ctx.At(clip.left, clip.top + y);
-    const std::uint32_t* from = canvas.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) row[x] = ToFramebuffer(from[x]);
+    const std::span<std::uint32_t> row = target.Row(y);
+    for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = ToFramebuffer(canvas.at(x, y));
   }
 }
 

@@ -6,11 +6,21 @@
 //
 // A colour value is 32 bits with red in bits 0-7, green 8-15, blue 16-23 and a zero top byte:
 // the form in which colour settings are stored and passed. kNoColorKey stands for "no colour".
+//
+// SpriteView and ConstSpriteView are the pixel views (runtime/base/pixel_view.h) of this
+// convention: every frame, canvas and blend target of the engine is passed as one.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/base/pixel_view.h"
+
 namespace sprite {
+
+// The convention's tag: 0xTTRRGGBB, T = 255 - alpha.
+struct TransparencyByte {};
+using SpriteView = rt::PixelView<TransparencyByte, std::uint32_t>;
+using ConstSpriteView = rt::PixelView<TransparencyByte, const std::uint32_t>;
 
 inline constexpr std::uint32_t kNoColorKey = 0xFF000000u;
 inline constexpr std::uint32_t kEmptyPixel = 0xFFFFFFFFu;

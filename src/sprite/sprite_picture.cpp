@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "sprite/blend.h"
+
 namespace sprite {
 
 SpritePicture::SpritePicture(std::int32_t width, std::int32_t height,
@@ -13,6 +15,16 @@ SpritePicture::SpritePicture(std::int32_t width, std::int32_t height,
     assert(f.pixels.size() == static_cast<std::size_t>(std::max(width_, 0)) *
                                   static_cast<std::size_t>(std::max(height_, 0)));
   }
+}
+
+ConstSpriteView SpritePicture::view(std::int32_t index) const {
+  if (index < 0 || index >= frameCount()) return {};
+  return {frames_[static_cast<std::size_t>(index)].pixels, width_, height_};
+}
+
+SpriteView SpritePicture::view(std::int32_t index) {
+  if (index < 0 || index >= frameCount()) return {};
+  return {frames_[static_cast<std::size_t>(index)].pixels, width_, height_};
 }
 
 void SpritePicture::Clear() {
@@ -52,10 +64,8 @@ void SpritePicture::AppendFrames(const SpritePicture* other) {
       out.pixels = f.pixels;
     } else {
       out.pixels.assign(newCount, kEmptyPixel);
-      for (std::int32_t y = 0; y < h; ++y) {
-        std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w, w,
-                    out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * newW);
-      }
+      const ConstSpriteView from(f.pixels, w, h);
+      CopyPixels({out.pixels, newW, newH}, {0, 0}, from, from.bounds());
     }
     result.push_back(std::move(out));
   };

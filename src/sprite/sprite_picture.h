@@ -55,6 +55,10 @@ class SpritePicture {
   const SpriteFrame& frame(std::int32_t index) const { return frames_[index]; }
   // Mutable access to one frame; its pixel count must stay width * height.
   SpriteFrame& frame(std::int32_t index) { return frames_[index]; }
+  // The pixels of frame `index` as a width x height view; an empty view when index names no
+  // frame or the frame holds fewer pixels than the size says.
+  ConstSpriteView view(std::int32_t index) const;
+  SpriteView view(std::int32_t index);
 
   // Frees every frame; the picture becomes empty with all sizes 0.
   void Clear();

@@ -64,12 +64,13 @@ bool SpritePicture::RenderText(std::string_view text, const rt::Font* font,
   frame.delayMs = 0;
   frame.pixels.assign(*pixelCount, backgroundPixel);
 
-  const rt::Surface32 surface{frame.pixels.data(), static_cast<int>(width),
-                              static_cast<int>(height), static_cast<int>(width)};
+  // Text is drawn as framebuffer pixels (top byte 0), which read as opaque sprite pixels.
+  const rt::XrgbView surface(frame.pixels, static_cast<std::int32_t>(width),
+                             static_cast<std::int32_t>(height));
   for (std::int64_t i = 0; i < count; ++i) {
     const std::int64_t top = i * (lineHeight + kLineGap);
-    font->DrawLine(surface, 0, static_cast<int>(top), lines[static_cast<std::size_t>(i)],
-                   textPixel);
+    font->DrawLine(surface, {0, static_cast<std::int32_t>(top)},
+                   lines[static_cast<std::size_t>(i)], textPixel);
   }
   // Smoothed glyph edges become solid text colour, so the key cuts the text out cleanly.
   for (std::uint32_t& px : frame.pixels) {

@@ -69,17 +69,14 @@ void PicBtn::RebuildFaces() {
     face.pixels.assign(count, kBlack);
     face.solid.assign(count, keyed ? 0 : 1);
     if (!face.present) continue;
-    const auto& src = picture.frame(0).pixels;
-    sprite::BlendPixels(face.pixels, w, h, src, picture.width(), picture.height(), 0, 0, 0, 0,
-                        std::min(w, picture.width()), std::min(h, picture.height()), 0,
-                        sprite::kNoColorKey);
+    // The picture's top-left part that fits the button, drawn opaque over black.
+    const sprite::ConstSpriteView src = picture.view(0).Sub({0, 0, w, h});
+    sprite::BlendPixels({face.pixels, w, h}, {0, 0}, src, src.bounds(), {});
     if (!keyed) continue;
-    const int cw = std::min(w, picture.width());
-    const int ch = std::min(h, picture.height());
-    for (int y = 0; y < ch; ++y) {
-      for (int x = 0; x < cw; ++x) {
-        const std::uint32_t p = src[static_cast<std::size_t>(y) * picture.width() + x];
-        face.solid[static_cast<std::size_t>(y) * w + x] = sprite::PixelToColor(p) != key ? 1 : 0;
+    for (int y = 0; y < src.height(); ++y) {
+      for (int x = 0; x < src.width(); ++x) {
+        face.solid[static_cast<std::size_t>(y) * w + x] =
+            sprite::PixelToColor(src.at(x, y)) != key ? 1 : 0;
       }
     }
   }
@@ -130,22 +127,25 @@ void PicBtn::Paint(const rt::PaintContext& ctx) {
   const Face& face = CurrentFace();
   const int w = bounds().width();
   const bool keyed = data_.transparentColor != kPicBtnNoColor;
+  const rt::XrgbView target = ctx.View(clip);
   if (face.pixels.size() != FacePixels(bounds()) || face.pixels.empty()) {
     if (keyed) return;  // no face: nothing of the button is solid
-    for (int y = clip.top; y < clip.bottom; ++y)
-      std::fill_n(ctx.At(clip.left, y), clip.width(), kBlack);
+    rt::Fill(target, kBlack);
     return;
   }
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * w;
-    std::uint32_t* out = ctx.At(clip.left, y);
+  // Every face pixel is opaque (drawn over black), so it is a framebuffer pixel as it is.
+  const rt::ConstXrgbView from = rt::ConstXrgbView(face.pixels, w, bounds().height()).Sub(clip);
+  for (int y = 0; y < target.height(); ++y) {
+    const std::span<const std::uint32_t> in = from.Row(y);
+    const std::span<std::uint32_t> out = target.Row(y);
     if (!keyed) {
-      std::copy_n(face.pixels.begin() + static_cast<std::ptrdiff_t>(row + clip.left), clip.width(),
-                  out);
+      std::copy(in.begin(), in.end(), out.begin());
       continue;
     }
-    for (int x = clip.left; x < clip.right; ++x, ++out) {
-      if (face.solid[row + x] != 0) *out = face.pixels[row + x];
+    const std::uint8_t* solid =
+        face.solid.data() + static_cast<std::size_t>(clip.top + y) * w + clip.left;
+    for (std::size_t x = 0; x < in.size(); ++x) {
+      if (solid[x] != 0) out[x] = in[x];
     }
   }
 }

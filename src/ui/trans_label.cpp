@@ -78,7 +78,7 @@ void TransLabel::Paint(const rt::PaintContext& ctx) {
   if (data_.caption.empty()) return;
   const rt::Rect clip = ctx.LocalClip();
   const rt::Point origin = TextOrigin();
-  font_->DrawLine(ctx.ClipSurface(), origin.x - clip.left, origin.y - clip.top, data_.caption,
+  font_->DrawLine(ctx.View(clip), {origin.x - clip.left, origin.y - clip.top}, data_.caption,
                   sprite::ColorToPixel(data_.textColor));
 }
 

@@ -32,13 +32,11 @@ inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, std::int64_t a
 }
 
 // The rectangle rules, step by step. Returns false when nothing is to be drawn; otherwise the
-// arguments hold the clipped rectangle.
-inline bool ClipRect(std::size_t dstSize, int dstW, int dstH, std::size_t srcSize, int srcW,
-                     int srcH, std::int64_t& dx, std::int64_t& dy, std::int64_t& sx,
-                     std::int64_t& sy, std::int64_t& w, std::int64_t& h) {
-  if (dstW < 0 || dstH < 0 || srcW < 0 || srcH < 0) return false;
-  if (static_cast<std::int64_t>(dstSize) < std::int64_t{dstW} * dstH) return false;
-  if (static_cast<std::int64_t>(srcSize) < std::int64_t{srcW} * srcH) return false;
+// arguments hold the clipped rectangle: source (sx, sy, w, h) at (dx, dy).
+inline bool ClipRect(const sprite::ConstSpriteView& dst, const sprite::ConstSpriteView& src,
+                     std::int64_t& dx, std::int64_t& dy, std::int64_t& sx, std::int64_t& sy,
+                     std::int64_t& w, std::int64_t& h) {
+  if (dst.empty() || src.empty()) return false;
   if (dx < 0) {
     sx -= dx;
     w += dx;
@@ -51,37 +49,38 @@ inline bool ClipRect(std::size_t dstSize, int dstW, int dstH, std::size_t srcSiz
   }
   if (w <= 0 || h <= 0) return false;
   if (sx < 0 || sy < 0) return false;
-  if (sx + w > srcW || sy + h > srcH) return false;
-  if (w > dstW - dx) w = dstW - dx;
-  if (h > dstH - dy) h = dstH - dy;
+  if (sx + w > src.width() || sy + h > src.height()) return false;
+  if (w > dst.width() - dx) w = dst.width() - dx;
+  if (h > dst.height() - dy) h = dst.height() - dy;
   return w > 0 && h > 0;
 }
 
-inline void BlendPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                        std::span<const std::uint32_t> src, int srcW, int srcH, int dx0, int dy0,
-                        int sx0, int sy0, int w0, int h0, int alpha, std::uint32_t key) {
-  std::int64_t dx = dx0, dy = dy0, sx = sx0, sy = sy0, w = w0, h = h0;
-  if (!ClipRect(dst.size(), dstW, dstH, src.size(), srcW, srcH, dx, dy, sx, sy, w, h)) return;
-  const std::int64_t a = sprite::MulDiv(alpha, 255, 100);
+// Calls draw(destination pixel, source pixel) for every pixel pair the rules let through.
+template <class Draw>
+void EachPair(const sprite::SpriteView& dst, rt::Point at, const sprite::ConstSpriteView& src,
+              const rt::Rect& part, Draw draw) {
+  std::int64_t dx = at.x, dy = at.y, sx = part.left, sy = part.top;
+  std::int64_t w = std::int64_t{part.right} - part.left, h = std::int64_t{part.bottom} - part.top;
+  if (!ClipRect(dst, src, dx, dy, sx, sy, w, h)) return;
   for (std::int64_t y = 0; y < h; ++y) {
     for (std::int64_t x = 0; x < w; ++x) {
-      std::uint32_t& d = dst[static_cast<std::size_t>((dy + y) * dstW + dx + x)];
-      d = BlendPixel(src[static_cast<std::size_t>((sy + y) * srcW + sx + x)], d, a, key);
+      draw(dst.at(static_cast<std::int32_t>(dx + x), static_cast<std::int32_t>(dy + y)),
+           src.at(static_cast<std::int32_t>(sx + x), static_cast<std::int32_t>(sy + y)));
     }
   }
 }
 
-inline void CopyPixels(std::span<std::uint32_t> dst, int dstW, int dstH,
-                       std::span<const std::uint32_t> src, int srcW, int srcH, int dx0, int dy0,
-                       int sx0, int sy0, int w0, int h0) {
-  std::int64_t dx = dx0, dy = dy0, sx = sx0, sy = sy0, w = w0, h = h0;
-  if (!ClipRect(dst.size(), dstW, dstH, src.size(), srcW, srcH, dx, dy, sx, sy, w, h)) return;
-  for (std::int64_t y = 0; y < h; ++y) {
-    for (std::int64_t x = 0; x < w; ++x) {
-      dst[static_cast<std::size_t>((dy + y) * dstW + dx + x)] =
-          src[static_cast<std::size_t>((sy + y) * srcW + sx + x)];
-    }
-  }
+inline void BlendPixels(const sprite::SpriteView& dst, rt::Point at,
+                        const sprite::ConstSpriteView& src, const rt::Rect& part, int alpha,
+                        std::uint32_t key) {
+  const std::int64_t a = sprite::MulDiv(alpha, 255, 100);
+  EachPair(dst, at, src, part,
+           [&](std::uint32_t& d, std::uint32_t s) { d = BlendPixel(s, d, a, key); });
+}
+
+inline void CopyPixels(const sprite::SpriteView& dst, rt::Point at,
+                       const sprite::ConstSpriteView& src, const rt::Rect& part) {
+  EachPair(dst, at, src, part, [](std::uint32_t& d, std::uint32_t s) { d = s; });
 }
 
 }  // namespace reference

@@ -23,8 +23,8 @@ ScreenImage LabelRender(const ScreenImage& background, const std::string& captio
   const auto font = rt::Font::Create(record);
   const int x = (kLabel.width - font->MeasureWidth(caption)) / 2;
   const int top = (kLabel.height - font->LineHeight()) / 2;
-  font->DrawLine(rt::Surface32{out.pixels.data(), out.width, out.height, out.width}, x, top,
-                 caption, 0x00FFFFFFu);
+  font->DrawLine(rt::XrgbView(out.pixels, out.width, out.height), {x, top}, caption,
+                 0x00FFFFFFu);
   return out;
 }
 

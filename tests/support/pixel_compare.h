@@ -33,6 +33,17 @@ inline ::testing::AssertionResult SamePixels(std::span<const std::uint32_t> expe
          << differing << " of " << expected.size() << " pixels differ; " << line;
 }
 
+// Success when the view holds the same pixels as `expected`, row by row (its rows must follow
+// each other without gaps).
+inline ::testing::AssertionResult SamePixels(std::span<const std::uint32_t> expected,
+                                             const rt::ConstXrgbView& actual, int width) {
+  if (!actual.contiguous()) return ::testing::AssertionFailure() << "a view with gaps";
+  return SamePixels(expected,
+                    {actual.data(), static_cast<std::size_t>(actual.width()) *
+                                        static_cast<std::size_t>(actual.height())},
+                    width);
+}
+
 // Success when `actual` is width x height and holds exactly `expected`, row by row.
 inline ::testing::AssertionResult SamePixels(const rt::Bitmap& actual, int width, int height,
                                              std::span<const std::uint32_t> expected) {

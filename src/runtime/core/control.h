@@ -23,7 +23,8 @@
 #include "runtime/core/property_value.h"
 #include "runtime/core/units.h"
 #include "runtime/platform/backend.h"
-#include "runtime/platform/geometry.h"
+#include "runtime/base/geometry.h"
+#include "runtime/base/pixel_view.h"
 #include "runtime/text/font.h"
 
 namespace rt {
@@ -31,27 +32,23 @@ namespace rt {
 class Runtime;
 class Window;
 
-// Where and what to paint. Coordinates in `clip` are window client pixels; Local* give the
-// control's own coordinates (its top-left = 0, 0).
+// Where and what to paint. Coordinates in `clip` are window client pixels; LocalClip and View
+// take the control's own coordinates (its top-left = 0, 0).
 struct PaintContext {
-  std::uint32_t* pixels = nullptr;  // the window framebuffer, 0x00RRGGBB, top row first
-  int stride = 0;                   // pixels per framebuffer row
-  Point origin;                     // the control's top-left in the framebuffer
-  Rect clip;                        // the pixels to paint now; inside the control and the window
+  XrgbView framebuffer;  // the whole window framebuffer
+  Point origin;          // the control's top-left in the framebuffer
+  Rect clip;             // the pixels to paint now; inside the control and the window
 
   Rect LocalClip() const {
     return {clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
             clip.bottom - origin.y};
   }
-  // The pixel at the control's (x, y); (x, y) must lie inside LocalClip().
-  std::uint32_t* At(int x, int y) const {
-    return pixels + static_cast<std::ptrdiff_t>(origin.y + y) * stride + (origin.x + x);
-  }
-  // A surface of exactly the clip rectangle (text drawing stays inside it). Something drawn at
-  // the control's (x, y) goes to (x - LocalClip().left, y - LocalClip().top) of this surface.
-  Surface32 ClipSurface() const {
-    return {pixels + static_cast<std::ptrdiff_t>(clip.top) * stride + clip.left, clip.width(),
-            clip.height(), stride};
+  // The framebuffer under `local` (control pixels) cut to the clip: its (0, 0) is the
+  // top-left of local.Intersect(LocalClip()). View(LocalClip()) is the whole clip.
+  XrgbView View(const Rect& local) const {
+    const Rect r = local.Intersect(LocalClip());
+    return framebuffer.Sub({r.left + origin.x, r.top + origin.y, r.right + origin.x,
+                            r.bottom + origin.y});
   }
 };
 

@@ -80,16 +80,17 @@ class MessageBoxPanel final : public Control {
     Fill(ctx, Rect{b.left, b.top, b.left + 1, b.bottom}.Intersect(clip), edge);
     Fill(ctx, Rect{b.right - 1, b.top, b.right, b.bottom}.Intersect(clip), edge);
     const Font& font = *Font::DefaultGui();
-    Surface32 s = ctx.ClipSurface();
+    const XrgbView s = ctx.View(clip);
     int y = layout_.textOrigin.y;
     for (const std::string& line : layout_.lines) {
-      font.DrawLine(s, layout_.textOrigin.x - clip.left, y - clip.top, line, kTextColor);
+      font.DrawLine(s, {layout_.textOrigin.x - clip.left, y - clip.top}, line, kTextColor);
       y += layout_.lineHeight;
     }
     int w = font.MeasureWidth(kMessageBoxOkText);
-    font.DrawLine(s, b.left + (b.width() - w) / 2 - clip.left,
-                  b.top + (b.height() - font.LineHeight()) / 2 - clip.top, kMessageBoxOkText,
-                  kTextColor);
+    font.DrawLine(s,
+                  {b.left + (b.width() - w) / 2 - clip.left,
+                   b.top + (b.height() - font.LineHeight()) / 2 - clip.top},
+                  kMessageBoxOkText, kTextColor);
   }
 
   void OnMouse(const MouseEvent& e) override {
@@ -115,7 +116,7 @@ class MessageBoxPanel final : public Control {
 
  private:
   static void Fill(const PaintContext& ctx, const Rect& r, std::uint32_t color) {
-    for (int y = r.top; y < r.bottom; ++y) std::fill(ctx.At(r.left, y), ctx.At(r.right, y), color);
+    rt::Fill(ctx.View(r), color);
   }
   void SetPressed(bool p) {
     if (p == pressed_) return;

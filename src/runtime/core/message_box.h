@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/platform/geometry.h"
+#include "runtime/base/geometry.h"
 
 namespace rt {
 

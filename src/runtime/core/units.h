@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "runtime/core/property_value.h"
-#include "runtime/platform/geometry.h"
+#include "runtime/base/geometry.h"
 
 namespace rt {
 

@@ -103,8 +103,10 @@ class Window {
   const std::vector<Rect>& invalidAreas() const { return invalid_; }
   // Paints and presents every invalid area now.
   void UpdateNow();
-  // The composed framebuffer: clientSize().width * height values 0x00RRGGBB.
-  std::span<const std::uint32_t> framebuffer() const { return framebuffer_; }
+  // The composed framebuffer, of the client size.
+  ConstXrgbView framebuffer() const {
+    return {framebuffer_, clientSize_.width, clientSize_.height};
+  }
   void SetBackgroundColor(std::optional<std::uint32_t> rgb);
 
   // Closes the window as its close button does: raises Destroying once, stops every sound,

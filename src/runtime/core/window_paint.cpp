@@ -42,7 +42,7 @@ void Window::Invalidate(const Rect& area) {
 }
 
 void Window::PaintArea(const Rect& area) {
-  const int stride = clientSize_.width;
+  const XrgbView target(framebuffer_, clientSize_.width, clientSize_.height);
   // A painter may invalidate, but must not destroy: iterate over a snapshot of live tokens.
   std::vector<Control*> order = ControlsBottomUp();
   // Painting starts at the topmost opaque control that covers the whole area: nothing beneath
@@ -57,23 +57,13 @@ void Window::PaintArea(const Rect& area) {
       break;
     }
   }
-  if (!covered) {
-    for (int y = area.top; y < area.bottom; ++y) {
-      std::uint32_t* row = framebuffer_.data() + static_cast<std::ptrdiff_t>(y) * stride;
-      std::fill(row + area.left, row + area.right, background_);
-    }
-  }
+  if (!covered) Fill(target.Sub(area), background_);
   for (auto it = first; it != order.end(); ++it) {
     Control* c = *it;
     if (!c->alive() || !c->visible()) continue;
     Rect clip = area.Intersect(c->bounds());
     if (clip.empty()) continue;
-    PaintContext ctx;
-    ctx.pixels = framebuffer_.data();
-    ctx.stride = stride;
-    ctx.origin = {c->bounds().left, c->bounds().top};
-    ctx.clip = clip;
-    c->Paint(ctx);
+    c->Paint(PaintContext{target, {c->bounds().left, c->bounds().top}, clip});
   }
 }
 
@@ -82,7 +72,7 @@ void Window::Paint() {
   std::vector<Rect> areas;
   areas.swap(invalid_);
   for (const Rect& a : areas) PaintArea(a);
-  runtime_->backend().Present(handle_, framebuffer_, areas);
+  runtime_->backend().Present(handle_, framebuffer(), areas);
 }
 
 void Window::UpdateNow() { Paint(); }

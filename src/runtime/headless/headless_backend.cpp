@@ -162,20 +162,19 @@ Point HeadlessBackend::WindowPosition(WindowHandle window) {
   return *it->second.spec.outerPosition;
 }
 
-void HeadlessBackend::Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+void HeadlessBackend::Present(WindowHandle window, const ConstXrgbView& frame,
                               std::span<const Rect> dirty) {
   auto it = windows_.find(window);
   if (it == windows_.end()) return;
   WindowRecord& r = it->second;
-  const int w = r.spec.clientSize.width;
-  if (pixels.size() != r.framebuffer.size()) return;
-  Rect full{0, 0, w, r.spec.clientSize.height};
+  const XrgbView shown(r.framebuffer, r.spec.clientSize.width, r.spec.clientSize.height);
+  if (shown.empty() || frame.size() != shown.size()) return;
   for (const Rect& d : dirty) {
-    Rect c = d.Intersect(full);
-    for (int y = c.top; y < c.bottom; ++y) {
-      std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(c.left);
-      std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(at), c.width(),
-                  r.framebuffer.begin() + static_cast<std::ptrdiff_t>(at));
+    const ConstXrgbView from = frame.Sub(d);
+    const XrgbView to = shown.Sub(d);
+    for (int y = 0; y < from.height(); ++y) {
+      const std::span<const std::uint32_t> row = from.Row(y);
+      std::copy(row.begin(), row.end(), to.Row(y).begin());
     }
   }
   presents_.push_back({window, clock().Now(), std::vector<Rect>(dirty.begin(), dirty.end())});

@@ -146,7 +146,7 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   void DestroyWindow(WindowHandle window) override;
   void SetWindowIcon(WindowHandle window, const Bitmap& icon) override;
   Point WindowPosition(WindowHandle window) override;
-  void Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+  void Present(WindowHandle window, const ConstXrgbView& frame,
                std::span<const Rect> dirty) override;
   void SetCursor(WindowHandle window, const CursorShape& shape) override;
   PointerState QueryPointer() override { return pointer_; }

@@ -19,7 +19,8 @@
 
 #include "runtime/image/bitmap.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/geometry.h"
+#include "runtime/base/geometry.h"
+#include "runtime/base/pixel_view.h"
 #include "runtime/platform/sound_output.h"
 
 namespace rt {
@@ -111,9 +112,9 @@ class Backend {
   // Where the window's outer top-left corner is now, in screen pixels.
   virtual Point WindowPosition(WindowHandle window) = 0;
 
-  // Shows the given parts of the window's framebuffer: pixels is clientSize.width x
-  // clientSize.height values 0x00RRGGBB (the top byte is ignored), rows top first.
-  virtual void Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+  // Shows the given parts of the window's framebuffer, which is of the window's client size
+  // (a frame of another size shows nothing).
+  virtual void Present(WindowHandle window, const ConstXrgbView& frame,
                        std::span<const Rect> dirty) = 0;
 
   // The pointer's shape while it is over the window.

@@ -185,18 +185,18 @@ Point SdlBackend::WindowPosition(WindowHandle handle) {
   return Unscaled({client.x - b.left, client.y - b.top});
 }
 
-void SdlBackend::Present(WindowHandle handle, std::span<const std::uint32_t> pixels,
+void SdlBackend::Present(WindowHandle handle, const ConstXrgbView& frame,
                          std::span<const Rect> dirty) {
   WindowRecord* record = Find(handle);
   if (!record) return;
   SDL_Surface* surface = SDL_GetWindowSurface(record->window.get());
   if (!surface) return;
-  const Size frame = record->asked.clientSize;
-  const Rect whole{0, 0, frame.width, frame.height};
+  if (frame.size() != record->asked.clientSize) return;
+  const Rect whole = frame.bounds();
   const bool fresh = record->surfaceStale || surface != record->surface;
   const std::span<const Rect> rects = fresh ? std::span<const Rect>(&whole, 1) : dirty;
-  const auto copied = scale_ == 1 ? sdl::CopyRects(*surface, pixels, frame, rects)
-                                  : sdl::CopyRectsScaled(*surface, pixels, frame, rects, scale_);
+  const auto copied = scale_ == 1 ? sdl::CopyRects(*surface, frame, rects)
+                                  : sdl::CopyRectsScaled(*surface, frame, rects, scale_);
   if (copied.empty()) return;
   record->surface = surface;
   record->surfaceStale = false;

@@ -63,7 +63,7 @@ class SdlBackend final : public Backend {
   Point WindowPosition(WindowHandle window) override;
 
   // Pixels that do not hold the whole frame are not shown. Rectangles are clipped to it.
-  void Present(WindowHandle window, std::span<const std::uint32_t> pixels,
+  void Present(WindowHandle window, const ConstXrgbView& frame,
                std::span<const Rect> dirty) override;
 
   // Applies at once when the pointer is over the window, else when it enters the window.

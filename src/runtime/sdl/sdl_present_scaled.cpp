@@ -23,16 +23,13 @@ void WidenRow(const std::uint32_t* src, int width, int factor, std::uint32_t* ou
 
 }  // namespace
 
-std::vector<SDL_Rect> CopyRectsScaled(SDL_Surface& surface, std::span<const std::uint32_t> pixels,
-                                      Size frame, std::span<const Rect> rects, int factor) {
+std::vector<SDL_Rect> CopyRectsScaled(SDL_Surface& surface, const ConstXrgbView& frame,
+                                      std::span<const Rect> rects, int factor) {
   std::vector<SDL_Rect> copied;
-  if (factor < 1 || frame.width <= 0 || frame.height <= 0) return copied;
-  const auto needed = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  if (pixels.size() < needed) return copied;
+  if (factor < 1 || frame.empty()) return copied;
 
   // The frame pixels whose whole block fits the surface.
-  const Rect bounds =
-      Rect{0, 0, frame.width, frame.height}.Intersect(Rect{0, 0, surface.w / factor, surface.h / factor});
+  const Rect bounds = frame.bounds().Intersect(Rect{0, 0, surface.w / factor, surface.h / factor});
   const std::uint32_t format = surface.format->format;
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
   const std::size_t bytesPerPixel = surface.format->BytesPerPixel;
@@ -48,7 +45,7 @@ std::vector<SDL_Rect> CopyRectsScaled(SDL_Surface& surface, std::span<const std:
     if (!direct) widened.resize(static_cast<std::size_t>(outWidth));
     bool ok = true;
     for (int y = r.top; y < r.bottom && ok; ++y) {
-      const std::uint32_t* src = pixels.data() + static_cast<std::size_t>(y) * frame.width + r.left;
+      const std::uint32_t* src = frame.Row(y).data() + r.left;
       auto* first = static_cast<std::uint8_t*>(surface.pixels) +
                     static_cast<std::size_t>(y) * factor * surface.pitch +
                     static_cast<std::size_t>(r.left) * factor * bytesPerPixel;

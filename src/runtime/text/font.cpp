@@ -130,12 +130,11 @@ class FreeTypeFont final : public Font {
     return PenToPixels(pen);
   }
 
-  void DrawLine(const Surface32& surface, int x, int top, std::string_view utf8,
+  void DrawLine(const XrgbView& surface, Point at, std::string_view utf8,
                 std::uint32_t color) const override {
-    if (!surface.pixels || surface.width <= 0 || surface.height <= 0 ||
-        surface.stride < surface.width) {
-      return;
-    }
+    if (surface.empty()) return;
+    const int x = at.x;
+    const int top = at.y;
     const auto lock = library_->Lock();
     const std::int64_t baseline = std::int64_t{top} + ascent_;
     const FT_Pos end = Layout(utf8, [&](const Glyph& g, FT_Pos pen) {
@@ -143,12 +142,12 @@ class FreeTypeFont final : public Font {
       const std::int64_t gy = baseline - g.top;
       // The glyph's rows and columns that land on the surface.
       const std::int64_t col0 = std::max<std::int64_t>(0, -gx);
-      const std::int64_t col1 = std::min<std::int64_t>(g.width, surface.width - gx);
+      const std::int64_t col1 = std::min<std::int64_t>(g.width, surface.width() - gx);
       const std::int64_t row0 = std::max<std::int64_t>(0, -gy);
-      const std::int64_t row1 = std::min<std::int64_t>(g.rows, surface.height - gy);
+      const std::int64_t row1 = std::min<std::int64_t>(g.rows, surface.height() - gy);
       for (std::int64_t row = row0; row < row1; ++row) {
         const std::uint8_t* src = g.coverage.data() + row * g.width + col0;
-        std::uint32_t* dst = surface.pixels + (gy + row) * surface.stride + (gx + col0);
+        std::uint32_t* dst = surface.Row(static_cast<std::int32_t>(gy + row)).data() + (gx + col0);
         for (std::int64_t i = 0; i < col1 - col0; ++i) {
           if (src[i] != 0) dst[i] = BlendOver(color, dst[i], src[i]);
         }
@@ -170,15 +169,15 @@ class FreeTypeFont final : public Font {
     return static_cast<int>(std::clamp<FT_Pos>(px, 0, INT_MAX));
   }
 
-  static void FillRows(const Surface32& s, std::int64_t x0, std::int64_t x1, std::int64_t y0,
+  static void FillRows(const XrgbView& s, std::int64_t x0, std::int64_t x1, std::int64_t y0,
                        int rows, std::uint32_t color) {
-    const std::int64_t left = std::max<std::int64_t>(x0, 0);
-    const std::int64_t right = std::min<std::int64_t>(x1, s.width);
-    const std::int64_t first = std::max<std::int64_t>(y0, 0);
-    const std::int64_t last = std::min<std::int64_t>(y0 + rows, s.height);
-    for (std::int64_t y = first; y < last; ++y) {
-      for (std::int64_t x = left; x < right; ++x) s.pixels[y * s.stride + x] = color & 0xFFFFFFu;
-    }
+    // Clamped to the surface first, so the rectangle fits in 32 bits.
+    const auto clamp = [](std::int64_t v, std::int32_t hi) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, hi));
+    };
+    Fill(s.Sub({clamp(x0, s.width()), clamp(y0, s.height()), clamp(x1, s.width()),
+                clamp(y0 + rows, s.height())}),
+         color & 0xFFFFFFu);
   }
 
   void OpenFaces() {

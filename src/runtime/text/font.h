@@ -19,20 +19,13 @@
 #include <memory>
 #include <string_view>
 
+#include "runtime/base/pixel_view.h"
 #include "runtime/text/font_record.h"
 
 namespace rt {
 
 // Largest character height or width a record may ask for, in pixels; larger ones are clamped.
 inline constexpr int kMaxFontPixelSize = 1024;
-
-// A 32-bit pixel surface to draw text on: `pixels` has `height` rows of `stride` values.
-struct Surface32 {
-  std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int stride = 0;
-};
 
 class Font {
  public:
@@ -49,11 +42,11 @@ class Font {
   virtual int LineHeight() const = 0;
   // Width in pixels of one line of UTF-8 text (no line breaks inside).
   virtual int MeasureWidth(std::string_view utf8) const = 0;
-  // Draws one line with its top-left corner at (x, top), blending anti-aliased glyph edges
-  // over what the surface holds (a transparent background). `color` is a pixel value
-  // 0x00RRGGBB; the top byte of every touched pixel is set to 0. Parts outside the surface are
-  // cut off.
-  virtual void DrawLine(const Surface32& surface, int x, int top, std::string_view utf8,
+  // Draws one line with its top-left corner at `at` (surface pixels), blending anti-aliased
+  // glyph edges over what the surface holds (a transparent background). `color` is a pixel
+  // value 0x00RRGGBB; the top byte of every touched pixel is set to 0. Parts outside the
+  // surface are cut off; an empty surface draws nothing.
+  virtual void DrawLine(const XrgbView& surface, Point at, std::string_view utf8,
                         std::uint32_t color) const = 0;
 
  protected:

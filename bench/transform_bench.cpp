@@ -63,7 +63,7 @@ void BM_EdgeBits(benchmark::State& state) {
   const sprite::SpritePicture& bird = Bird();
   const int left = state.range(0);
   for (auto _ : state) {
-    int bits = sprite::EdgeBits(&bird, left, 100, 0, 0, 0, 952, 600);
+    int bits = sprite::EdgeBits({&bird, {left, 100}, 0}, {0, 0, 952, 600});
     benchmark::DoNotOptimize(bits);
   }
 }

@@ -39,29 +39,29 @@ TEST(PointHits, SolidMeansAnyTransparencyBelowFull) {
       {9, 20, false},  {11, 19, false}, {11, 21, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PointHits(&p, 10, 20, 0, c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(PointHits({&p, {10, 20}, 0}, {c.x, c.y}), c.hit) << c.x << "," << c.y;
   }
-  EXPECT_FALSE(PointHits(nullptr, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(PointHits({nullptr, {0, 0}, 0}, {0, 0}));
   const SpritePicture empty;
-  EXPECT_FALSE(PointHits(&empty, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(PointHits({&empty, {0, 0}, 0}, {0, 0}));
   // A frame index the picture does not have reads nothing.
-  EXPECT_FALSE(PointHits(&p, 10, 20, 1, 12, 20));
-  EXPECT_FALSE(PointHits(&p, 10, 20, -1, 12, 20));
+  EXPECT_FALSE(PointHits({&p, {10, 20}, 1}, {12, 20}));
+  EXPECT_FALSE(PointHits({&p, {10, 20}, -1}, {12, 20}));
   // Far positions must not overflow into a hit.
-  EXPECT_FALSE(PointHits(&p, INT_MAX, 0, 0, INT_MIN, 0));
+  EXPECT_FALSE(PointHits({&p, {INT_MAX, 0}, 0}, {INT_MIN, 0}));
 }
 
 TEST(PointHits, KeyPixelsAreSolidOnlyWhenNotWhollyTheKey) {
   // Red key: the key pixel with T 0, the same colour with T 10, a neighbouring colour.
   const std::uint32_t red = 0x0000FFu;
   const SpritePicture keyed = OneFrame(3, 1, {0x00FF0000u, 0x0AFF0000u, 0x00FF0001u}, red);
-  EXPECT_FALSE(PointHits(&keyed, 0, 0, 0, 0, 0));
-  EXPECT_TRUE(PointHits(&keyed, 0, 0, 0, 1, 0));
-  EXPECT_TRUE(PointHits(&keyed, 0, 0, 0, 2, 0));
-  EXPECT_FALSE(AnyOpaqueIn(&keyed, 0, 0, 0, 1, 1));
+  EXPECT_FALSE(PointHits({&keyed, {0, 0}, 0}, {0, 0}));
+  EXPECT_TRUE(PointHits({&keyed, {0, 0}, 0}, {1, 0}));
+  EXPECT_TRUE(PointHits({&keyed, {0, 0}, 0}, {2, 0}));
+  EXPECT_FALSE(AnyOpaqueIn(&keyed, 0, {0, 0, 1, 1}));
   // Without a key the very same pixel is solid.
   const SpritePicture plain = OneFrame(1, 1, {0x00FF0000u});
-  EXPECT_TRUE(PointHits(&plain, 0, 0, 0, 0, 0));
+  EXPECT_TRUE(PointHits({&plain, {0, 0}, 0}, {0, 0}));
 }
 
 TEST(FramesOverlap, NeedsASolidPixelOfBothAtOnePosition) {
@@ -85,41 +85,43 @@ TEST(FramesOverlap, NeedsASolidPixelOfBothAtOnePosition) {
       {"B's frame index out of range", 0, 0, 2, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FramesOverlap(&a, 0, 0, 0, &b, c.bLeft, c.bTop, c.bFrame), c.overlap) << c.why;
+    EXPECT_EQ(FramesOverlap({&a, {0, 0}, 0}, {&b, {c.bLeft, c.bTop}, c.bFrame}), c.overlap) << c.why;
   }
-  EXPECT_FALSE(FramesOverlap(&a, 0, 0, 0, nullptr, 0, 0, 0));
-  EXPECT_FALSE(FramesOverlap(nullptr, 0, 0, 0, &b, 0, 0, 0));
+  EXPECT_FALSE(FramesOverlap({&a, {0, 0}, 0}, {nullptr, {0, 0}, 0}));
+  EXPECT_FALSE(FramesOverlap({nullptr, {0, 0}, 0}, {&b, {0, 0}, 0}));
 
   // Placed at negative positions: the 6 x 6 dot at (5, 5) lands on (0, 0).
   const SpritePicture corner = Dot(6, 6, 5, 5);
   const SpritePicture one = Dot(1, 1, 0, 0);
-  EXPECT_TRUE(FramesOverlap(&corner, -5, -5, 0, &one, 0, 0, 0));
-  EXPECT_FALSE(FramesOverlap(&corner, -5, -5, 0, &one, 1, 0, 0));
-  EXPECT_FALSE(FramesOverlap(&corner, -5, -5, 0, &one, -1, -1, 0));
+  EXPECT_TRUE(FramesOverlap({&corner, {-5, -5}, 0}, {&one, {0, 0}, 0}));
+  EXPECT_FALSE(FramesOverlap({&corner, {-5, -5}, 0}, {&one, {1, 0}, 0}));
+  EXPECT_FALSE(FramesOverlap({&corner, {-5, -5}, 0}, {&one, {-1, -1}, 0}));
 }
 
 TEST(AnyOpaqueIn, CutsTheRectangleToThePicture) {
   const SpritePicture p = Dot(4, 4, 3, 3);  // the only solid pixel is the bottom-right one
   const struct {
-    int x, y, w, h;
+    rt::Rect rect;
     bool found;
   } cases[] = {
-      {0, 0, 4, 4, true},       {0, 0, 3, 3, false},      {-10, -10, 14, 14, true},
-      {-10, -10, 13, 13, false}, {3, 3, 100, 100, true},  {3, 3, INT_MAX, INT_MAX, true},
-      {4, 4, 1, 1, false},      {3, 3, 0, 1, false},      {3, 3, 1, -1, false},
-      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false},
+      {{0, 0, 4, 4}, true},         {{0, 0, 3, 3}, false},      {{-10, -10, 4, 4}, true},
+      {{-10, -10, 3, 3}, false},    {{3, 3, 103, 103}, true},   {{3, 3, INT_MAX, INT_MAX}, true},
+      {{4, 4, 5, 5}, false},        {{3, 3, 3, 4}, false},      {{3, 3, 4, 2}, false},
+      {{INT_MIN, INT_MIN, -1, -1}, false}, {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AnyOpaqueIn(&p, 0, c.x, c.y, c.w, c.h), c.found)
-        << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(AnyOpaqueIn(&p, 0, c.rect), c.found)
+        << "(" << c.rect.left << ", " << c.rect.top << ")-(" << c.rect.right << ", "
+        << c.rect.bottom << ")";
   }
-  EXPECT_FALSE(AnyOpaqueIn(nullptr, 0, 0, 0, 4, 4));
-  EXPECT_FALSE(AnyOpaqueIn(&p, 5, 0, 0, 4, 4));
+  EXPECT_FALSE(AnyOpaqueIn(nullptr, 0, {0, 0, 4, 4}));
+  EXPECT_FALSE(AnyOpaqueIn(&p, 5, {0, 0, 4, 4}));
 }
 
 // The box's client rectangle in these tests: 100 x 50 at the origin.
 constexpr int kBoxW = 100;
 constexpr int kBoxH = 50;
+constexpr rt::Rect kBox{0, 0, kBoxW, kBoxH};
 
 TEST(TouchesRect, InsideAlwaysTouchesElseOnlySolidPixelsInside) {
   const SpritePicture clear = Dot(10, 10, -1, 0);
@@ -141,7 +143,7 @@ TEST(TouchesRect, InsideAlwaysTouchesElseOnlySolidPixelsInside) {
       {"solid, reaching in from above", &solidLeft, 5, -5, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TouchesRect(c.picture, c.left, c.top, 0, 0, 0, kBoxW, kBoxH), c.touches) << c.why;
+    EXPECT_EQ(TouchesRect({c.picture, {c.left, c.top}, 0}, kBox), c.touches) << c.why;
   }
 }
 
@@ -152,8 +154,8 @@ TEST(TouchesRect, AbsentPictureTestsItsCornerPoint) {
     bool inside;
   } cases[] = {{0, 0, true}, {99, 49, true}, {100, 0, false}, {0, 50, false}, {-1, 0, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(TouchesRect(nullptr, c.left, c.top, 0, 0, 0, kBoxW, kBoxH), c.inside);
-    EXPECT_EQ(TouchesRect(&empty, c.left, c.top, 0, 0, 0, kBoxW, kBoxH), c.inside);
+    EXPECT_EQ(TouchesRect({nullptr, {c.left, c.top}, 0}, kBox), c.inside);
+    EXPECT_EQ(TouchesRect({&empty, {c.left, c.top}, 0}, kBox), c.inside);
   }
 }
 
@@ -177,17 +179,17 @@ TEST(EdgeBits, NamesTheSidesWithSolidPixelsBeyondThem) {
   };
   for (const auto& c : cases) {
     const SpritePicture p = Dot(10, 10, c.sx, c.sy);
-    EXPECT_EQ(EdgeBits(&p, c.left, c.top, 0, 0, 0, kBoxW, kBoxH), c.bits) << c.why;
+    EXPECT_EQ(EdgeBits({&p, {c.left, c.top}, 0}, kBox), c.bits) << c.why;
   }
 
   // Solid everywhere and larger than the box on every side.
   const SpritePicture big = OneFrame(120, 70, std::vector<std::uint32_t>(120 * 70, kSolid));
-  EXPECT_EQ(EdgeBits(&big, -10, -10, 0, 0, 0, kBoxW, kBoxH),
+  EXPECT_EQ(EdgeBits({&big, {-10, -10}, 0}, kBox),
             kEdgeLeft | kEdgeTop | kEdgeRight | kEdgeBottom);
-  EXPECT_EQ(EdgeBits(&big, -10, -10, 0, 0, 0, 0, kBoxH), 0);
-  EXPECT_EQ(EdgeBits(&big, -10, -10, 0, 0, 0, kBoxW, -1), 0);
-  EXPECT_EQ(EdgeBits(&big, -10, -10, 3, 0, 0, kBoxW, kBoxH), 0) << "frame index out of range";
-  EXPECT_EQ(EdgeBits(nullptr, -10, -10, 0, 0, 0, kBoxW, kBoxH), 0);
+  EXPECT_EQ(EdgeBits({&big, {-10, -10}, 0}, {0, 0, 0, kBoxH}), 0);
+  EXPECT_EQ(EdgeBits({&big, {-10, -10}, 0}, {0, 0, kBoxW, -1}), 0);
+  EXPECT_EQ(EdgeBits({&big, {-10, -10}, 3}, kBox), 0) << "frame index out of range";
+  EXPECT_EQ(EdgeBits({nullptr, {-10, -10}, 0}, kBox), 0);
 }
 
 }  // namespace

@@ -225,13 +225,13 @@ TEST(Zoom, DropsTheColourKey) {
   // A key-coloured pixel is transparent before the zoom and solid after it.
   const std::uint32_t red = 0x0000FFu;
   SpritePicture p = OneFrame(2, 1, {ColorToPixel(red), 0x00123456u}, red, 30);
-  EXPECT_FALSE(PointHits(&p, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(PointHits({&p, {0, 0}, 0}, {0, 0}));
   Zoom(p, 2000, 2000);
   ASSERT_EQ(p.width(), 4);
   ASSERT_EQ(p.height(), 2);
   EXPECT_EQ(p.frame(0).colorKey, kNoColorKey);
   EXPECT_EQ(p.frame(0).delayMs, 30);
-  EXPECT_TRUE(PointHits(&p, 0, 0, 0, 1, 1));
+  EXPECT_TRUE(PointHits({&p, {0, 0}, 0}, {1, 1}));
 
   SpritePicture kept = OneFrame(2, 1, {ColorToPixel(red), 0}, red);
   Zoom(kept, 1000, 1000);  // no zoom at all: the key stays

@@ -27,7 +27,7 @@ void ForgetDestroyedPress(const CartoonBox& box, std::int32_t& pressed) {
 ObjectId CartoonBox::ObjectAt(int x, int y) const {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     const SpriteObject& o = **it;
-    if (sprite::PointHits(o.displayPicture, o.PixelLeft(), o.PixelTop(), o.frameIndex, x, y)) {
+    if (sprite::PointHits({o.displayPicture, {o.PixelLeft(), o.PixelTop()}, o.frameIndex}, {x, y})) {
       return o.id;
     }
   }

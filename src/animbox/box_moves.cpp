@@ -24,8 +24,9 @@ const SpriteObject* FirstOverlap(const CartoonBox& box, const SpriteObject& move
         other.type == mover.type) {
       continue;
     }
-    if (sprite::FramesOverlap(mover.displayPicture, x, y, mover.frameIndex, other.displayPicture,
-                              other.PixelLeft(), other.PixelTop(), other.frameIndex)) {
+    if (sprite::FramesOverlap({mover.displayPicture, {x, y}, mover.frameIndex},
+                              {other.displayPicture, {other.PixelLeft(), other.PixelTop()},
+                               other.frameIndex})) {
       return &other;
     }
   }
@@ -69,16 +70,16 @@ CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& object, double left,
   if (x == oldX && y == oldY) return out;
 
   const rt::Size area = clientSize();
-  if (!sprite::TouchesRect(object.displayPicture, x, y, object.frameIndex, 0, 0, area.width,
-                           area.height)) {
+  const sprite::PlacedFrame placed{object.displayPicture, {x, y}, object.frameIndex};
+  const rt::Rect client{0, 0, area.width, area.height};
+  if (!sprite::TouchesRect(placed, client)) {
     out.flags |= kMoveOutside;
     out.result = RaiseBoxEvent(kObjectLeftBoxEvent, {id}, id);
     return out;
   }
   if (!HasPicture(object.displayPicture)) return out;
 
-  const int bits = sprite::EdgeBits(object.displayPicture, x, y, object.frameIndex, 0, 0,
-                                    area.width, area.height);
+  const int bits = sprite::EdgeBits(placed, client);
   if (bits != 0) {
     out.flags |= kMoveAtEdge;
     out.result = RaiseBoxEvent(kObjectHitBoundaryEvent, {id, oldX, oldY, bits}, id);

@@ -28,152 +28,124 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
+Box BoxOf(const rt::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 // One frame's pixels and its solid-pixel rule; a frame that cannot be read has no solid pixel.
 class SolidView {
  public:
   SolidView(const SpritePicture* picture, int frame) {
-    if (picture == nullptr || picture->empty() || frame < 0 || frame >= picture->frameCount()) {
-      return;
-    }
-    const SpriteFrame& f = picture->frame(frame);
-    width_ = picture->width();
-    const std::size_t count =
-        static_cast<std::size_t>(width_) * static_cast<std::size_t>(picture->height());
-    if (f.pixels.size() < count) return;
-    pixels_ = f.pixels.data();
-    keyed_ = f.colorKey != kNoColorKey;
-    keyPixel_ = ColorToPixel(f.colorKey);
+    if (picture == nullptr) return;
+    pixels_ = picture->view(frame);
+    if (pixels_.empty()) return;
+    const std::uint32_t key = picture->frame(frame).colorKey;
+    keyed_ = key != kNoColorKey;
+    keyPixel_ = ColorToPixel(key);
   }
 
-  bool readable() const { return pixels_ != nullptr; }
+  bool readable() const { return !pixels_.empty(); }
 
   // Callers pass coordinates inside the picture.
-  bool Solid(std::int64_t x, std::int64_t y) const { return SolidPixel(*At(x, y)); }
+  bool Solid(std::int64_t x, std::int64_t y) const {
+    return SolidPixel(pixels_.at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+  }
 
   // Whether columns from..to - 1 of one row hold a solid pixel.
   bool AnySolidInRow(std::int64_t y, std::int64_t from, std::int64_t to) const {
-    const std::uint32_t* p = At(from, y);
-    const std::uint32_t* const end = p + (to - from);
-    for (; p != end; ++p) {
-      if (SolidPixel(*p)) return true;
+    const std::span<const std::uint32_t> row = pixels_.Row(static_cast<std::int32_t>(y));
+    for (const std::uint32_t p : row.subspan(static_cast<std::size_t>(from),
+                                             static_cast<std::size_t>(to - from))) {
+      if (SolidPixel(p)) return true;
     }
     return false;
   }
 
  private:
-  const std::uint32_t* At(std::int64_t x, std::int64_t y) const {
-    return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(x);
-  }
   bool SolidPixel(std::uint32_t p) const { return p <= 0xFEFFFFFFu && !(keyed_ && p == keyPixel_); }
 
-  const std::uint32_t* pixels_ = nullptr;
-  std::int32_t width_ = 0;
+  ConstSpriteView pixels_;
   bool keyed_ = false;
   std::uint32_t keyPixel_ = 0;
 };
 
 bool Absent(const SpritePicture* picture) { return picture == nullptr || picture->empty(); }
 
-Box Placed(const SpritePicture& picture, std::int64_t left, std::int64_t top) {
-  return Box::FromSize(left, top, picture.width(), picture.height());
+Box Placed(const PlacedFrame& placed) {
+  return Box::FromSize(placed.at.x, placed.at.y, placed.picture->width(),
+                       placed.picture->height());
 }
 
 // AnyOpaqueIn over a rectangle in the picture's own coordinates, in 64 bits.
-bool AnyOpaqueIn64(const SpritePicture* picture, int frame, std::int64_t x, std::int64_t y,
-                   std::int64_t w, std::int64_t h) {
+bool AnyOpaqueIn64(const SpritePicture* picture, int frame, Box r) {
   if (Absent(picture)) return false;
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  if (w <= 0 || h <= 0) return false;
-  w = std::min<std::int64_t>(w, picture->width() - x);
-  h = std::min<std::int64_t>(h, picture->height() - y);
-  if (w <= 0 || h <= 0) return false;
+  r = r.Intersect(Box::FromSize(0, 0, picture->width(), picture->height()));
+  if (r.empty()) return false;
   const SolidView view(picture, frame);
   if (!view.readable()) return false;
-  for (std::int64_t row = y; row < y + h; ++row) {
-    if (view.AnySolidInRow(row, x, x + w)) return true;
+  for (std::int64_t row = r.top; row < r.bottom; ++row) {
+    if (view.AnySolidInRow(row, r.left, r.right)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool PointHits(const SpritePicture* picture, int left, int top, int frame, int x, int y) {
-  if (Absent(picture)) return false;
-  if (!Placed(*picture, left, top).Contains(x, y)) return false;
-  const SolidView view(picture, frame);
-  return view.readable() && view.Solid(std::int64_t{x} - left, std::int64_t{y} - top);
+bool PointHits(const PlacedFrame& placed, rt::Point p) {
+  if (Absent(placed.picture)) return false;
+  if (!Placed(placed).Contains(p.x, p.y)) return false;
+  const SolidView view(placed.picture, placed.frame);
+  return view.readable() &&
+         view.Solid(std::int64_t{p.x} - placed.at.x, std::int64_t{p.y} - placed.at.y);
 }
 
-bool FramesOverlap(const SpritePicture* a, int aLeft, int aTop, int aFrame,
-                   const SpritePicture* b, int bLeft, int bTop, int bFrame) {
-  if (Absent(a) || Absent(b)) return false;
-  const Box common = Placed(*a, aLeft, aTop).Intersect(Placed(*b, bLeft, bTop));
+bool FramesOverlap(const PlacedFrame& a, const PlacedFrame& b) {
+  if (Absent(a.picture) || Absent(b.picture)) return false;
+  const Box common = Placed(a).Intersect(Placed(b));
   if (common.empty()) return false;
-  const SolidView va(a, aFrame);
-  const SolidView vb(b, bFrame);
+  const SolidView va(a.picture, a.frame);
+  const SolidView vb(b.picture, b.frame);
   if (!va.readable() || !vb.readable()) return false;
   for (std::int64_t y = common.top; y < common.bottom; ++y) {
     for (std::int64_t x = common.left; x < common.right; ++x) {
-      if (va.Solid(x - aLeft, y - aTop) && vb.Solid(x - bLeft, y - bTop)) return true;
+      if (va.Solid(x - a.at.x, y - a.at.y) && vb.Solid(x - b.at.x, y - b.at.y)) return true;
     }
   }
   return false;
 }
 
-bool AnyOpaqueIn(const SpritePicture* picture, int frame, int x, int y, int width, int height) {
-  return AnyOpaqueIn64(picture, frame, x, y, width, height);
+bool AnyOpaqueIn(const SpritePicture* picture, int frame, const rt::Rect& rect) {
+  return AnyOpaqueIn64(picture, frame, BoxOf(rect));
 }
 
-bool TouchesRect(const SpritePicture* picture, int left, int top, int frame, int rx, int ry,
-                 int rw, int rh) {
-  const Box rect = Box::FromSize(rx, ry, rw, rh);
-  if (Absent(picture)) return rect.Contains(left, top);
-  const Box placed = Placed(*picture, left, top);
-  const Box inside = placed.Intersect(rect);
+bool TouchesRect(const PlacedFrame& placed, const rt::Rect& rect) {
+  const Box r = BoxOf(rect);
+  if (Absent(placed.picture)) return r.Contains(placed.at.x, placed.at.y);
+  const Box box = Placed(placed);
+  const Box inside = box.Intersect(r);
   if (inside.empty()) return false;
-  if (inside == placed) return true;
-  return AnyOpaqueIn64(picture, frame, inside.left - left, inside.top - top,
-                       inside.right - inside.left, inside.bottom - inside.top);
+  if (inside == box) return true;
+  return AnyOpaqueIn64(placed.picture, placed.frame,
+                       {inside.left - box.left, inside.top - box.top, inside.right - box.left,
+                        inside.bottom - box.top});
 }
 
-int EdgeBits(const SpritePicture* picture, int left, int top, int frame, int rx, int ry, int rw,
-             int rh) {
-  if (Absent(picture) || rw <= 0 || rh <= 0) return 0;
-  const Box p = Placed(*picture, left, top);
-  const Box r = Box::FromSize(rx, ry, rw, rh);
-  const Box in = p.Intersect(r);
+int EdgeBits(const PlacedFrame& placed, const rt::Rect& rect) {
+  if (Absent(placed.picture) || rect.empty()) return 0;
+  const Box p = Placed(placed);
+  const Box in = p.Intersect(BoxOf(rect));
   if (in.empty()) return 0;
-  // I's rows and columns in the picture's own coordinates.
-  const std::int64_t rowsFrom = in.top - top;
-  const std::int64_t rows = in.bottom - in.top;
-  const std::int64_t colsFrom = in.left - left;
-  const std::int64_t cols = in.right - in.left;
-  const std::int64_t w = picture->width();
-  const std::int64_t h = picture->height();
-
+  // The rectangle and its intersection with the frame in the picture's own coordinates.
+  const Box r{rect.left - p.left, rect.top - p.top, rect.right - p.left, rect.bottom - p.top};
+  const Box i{in.left - p.left, in.top - p.top, in.right - p.left, in.bottom - p.top};
+  const std::int64_t w = p.right - p.left;
+  const std::int64_t h = p.bottom - p.top;
+  const auto any = [&](const Box& strip) {
+    return AnyOpaqueIn64(placed.picture, placed.frame, strip);
+  };
   int bits = 0;
-  if (p.left < r.left && AnyOpaqueIn64(picture, frame, 0, rowsFrom, r.left - left, rows)) {
-    bits |= kEdgeLeft;
-  }
-  if (p.top < r.top && AnyOpaqueIn64(picture, frame, colsFrom, 0, cols, r.top - top)) {
-    bits |= kEdgeTop;
-  }
-  if (r.right < p.right &&
-      AnyOpaqueIn64(picture, frame, r.right - left, rowsFrom, w - (r.right - left), rows)) {
-    bits |= kEdgeRight;
-  }
-  if (r.bottom < p.bottom &&
-      AnyOpaqueIn64(picture, frame, colsFrom, r.bottom - top, cols, h - (r.bottom - top))) {
-    bits |= kEdgeBottom;
-  }
+  if (r.left > 0 && any({0, i.top, r.left, i.bottom})) bits |= kEdgeLeft;
+  if (r.top > 0 && any({i.left, 0, i.right, r.top})) bits |= kEdgeTop;
+  if (r.right < w && any({r.right, i.top, w, i.bottom})) bits |= kEdgeRight;
+  if (r.bottom < h && any({i.left, r.bottom, i.right, h})) bits |= kEdgeBottom;
   return bits;
 }
 

@@ -16,11 +16,6 @@ namespace {
 
 using Lut = std::array<std::uint8_t, 256>;
 
-std::size_t Index(std::int32_t x, std::int32_t y, std::int32_t width) {
-  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-         static_cast<std::size_t>(x);
-}
-
 // Runs one 256-entry table per colour channel over every non-key pixel; T stays.
 void MapChannels(SpritePicture& picture, const Lut& blue, const Lut& green, const Lut& red) {
   for (std::int32_t f = 0; f < picture.frameCount(); ++f) {
@@ -43,16 +38,20 @@ SpritePicture TurnedExactly(const SpritePicture& picture, int a) {
   const std::int32_t newH = a == 180 ? h : w;
   std::vector<SpriteFrame> frames;
   frames.reserve(picture.frames().size());
-  for (const SpriteFrame& old : picture.frames()) {
+  for (std::int32_t f = 0; f < picture.frameCount(); ++f) {
+    const SpriteFrame& old = picture.frame(f);
     SpriteFrame out{old.colorKey, old.delayMs, {}};
     if (a == 180) {
       out.pixels.assign(old.pixels.rbegin(), old.pixels.rend());
     } else {
       out.pixels.resize(old.pixels.size());
-      for (std::int32_t r = 0; r < newH; ++r) {
-        for (std::int32_t c = 0; c < newW; ++c) {
-          out.pixels[Index(c, r, newW)] = a == 90 ? old.pixels[Index(r, h - 1 - c, w)]
-                                                  : old.pixels[Index(w - 1 - r, c, w)];
+      const ConstSpriteView from = picture.view(f);
+      const SpriteView to(out.pixels, newW, newH);
+      for (std::int32_t r = 0; r < to.height(); ++r) {
+        const std::span<std::uint32_t> row = to.Row(r);
+        for (std::int32_t c = 0; c < to.width(); ++c) {
+          row[static_cast<std::size_t>(c)] =
+              a == 90 ? from.at(r, h - 1 - c) : from.at(w - 1 - r, c);
         }
       }
     }
@@ -78,11 +77,11 @@ std::optional<SpritePicture> TurnedBySampling(const SpritePicture& picture, int 
   const auto newH = static_cast<std::int64_t>(std::ceil(maxY - minY));
   if (!rt::PictureSizeAllowed(newW, newH)) return std::nullopt;
 
-  const std::int32_t oldW = picture.width();
-  const std::int32_t oldH = picture.height();
   std::vector<SpriteFrame> frames;
   frames.reserve(picture.frames().size());
-  for (const SpriteFrame& old : picture.frames()) {
+  for (std::int32_t f = 0; f < picture.frameCount(); ++f) {
+    const SpriteFrame& old = picture.frame(f);
+    const ConstSpriteView from = picture.view(f);
     SpriteFrame out{old.colorKey, old.delayMs,
                     std::vector<std::uint32_t>(static_cast<std::size_t>(newW * newH))};
     std::uint32_t* dst = out.pixels.data();
@@ -95,8 +94,8 @@ std::optional<SpritePicture> TurnedBySampling(const SpritePicture& picture, int 
         // Truncation towards zero: a source position just left of 0 still samples column 0.
         const auto sx = static_cast<std::int32_t>(x * co + yS);
         const auto sy = static_cast<std::int32_t>(yCo - x * s);
-        *dst++ = (sx >= 0 && sx < oldW && sy >= 0 && sy < oldH) ? old.pixels[Index(sx, sy, oldW)]
-                                                                 : kEmptyPixel;
+        *dst++ = (sx >= 0 && sx < from.width() && sy >= 0 && sy < from.height()) ? from.at(sx, sy)
+                                                                               : kEmptyPixel;
       }
     }
     frames.push_back(std::move(out));
@@ -125,16 +124,17 @@ bool ZoomPass(SpritePicture& picture, int px, int py) {
   }
   std::vector<SpriteFrame> frames;
   frames.reserve(picture.frames().size());
-  for (const SpriteFrame& old : picture.frames()) {
-    SpriteFrame out{kNoColorKey, old.delayMs,
+  for (std::int32_t f = 0; f < picture.frameCount(); ++f) {
+    const ConstSpriteView from = picture.view(f);
+    SpriteFrame out{kNoColorKey, picture.frame(f).delayMs,
                     std::vector<std::uint32_t>(static_cast<std::size_t>(newW) *
                                                static_cast<std::size_t>(newH))};
     std::uint32_t* dst = out.pixels.data();
     for (std::int32_t y = 0; y < newH; ++y) {
       // The single-precision ratio may round up; never step past the last row.
       const auto sy = static_cast<std::int32_t>(std::min<std::int64_t>(y * stepY / 256, h - 1));
-      const std::uint32_t* row = old.pixels.data() + Index(0, sy, w);
-      for (const std::int32_t sx : columns) *dst++ = row[sx];
+      const std::span<const std::uint32_t> row = from.Row(sy);
+      for (const std::int32_t sx : columns) *dst++ = row[static_cast<std::size_t>(sx)];
     }
     frames.push_back(std::move(out));
   }
@@ -146,22 +146,14 @@ bool ZoomPass(SpritePicture& picture, int px, int py) {
 
 void Flip(SpritePicture& picture, int turnType) {
   if (picture.empty() || turnType < 1 || turnType > 3) return;
-  const std::int32_t w = picture.width();
-  const std::int32_t h = picture.height();
   for (std::int32_t f = 0; f < picture.frameCount(); ++f) {
-    std::vector<std::uint32_t>& pixels = picture.frame(f).pixels;
+    const SpriteView pixels = picture.view(f);
+    const std::int32_t h = pixels.height();
     if (turnType == 1 || turnType == 3) {
-      for (std::int32_t y = 0; y < h; ++y) {
-        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(Index(0, y, w));
-        std::reverse(row, row + w);
-      }
+      for (std::int32_t y = 0; y < h; ++y) std::ranges::reverse(pixels.Row(y));
     }
     if (turnType == 2 || turnType == 3) {
-      for (std::int32_t y = 0; y < h / 2; ++y) {
-        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(Index(0, y, w)),
-                         pixels.begin() + static_cast<std::ptrdiff_t>(Index(0, y + 1, w)),
-                         pixels.begin() + static_cast<std::ptrdiff_t>(Index(0, h - 1 - y, w)));
-      }
+      for (std::int32_t y = 0; y < h / 2; ++y) std::ranges::swap_ranges(pixels.Row(y), pixels.Row(h - 1 - y));
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "sprite/pixel.h"
+#include "sprite/blend.h"
 
 namespace sprite::gif {
 
@@ -58,31 +58,20 @@ void GifCanvas::PaintRow(int left, int y, std::span<const std::uint8_t> indices,
   }
 }
 
-void GifCanvas::SaveArea(int left, int top, int width, int height) {
-  Saved& area = saved_;
-  area.held = true;
-  area.left = std::clamp(left, 0, width_);
-  area.top = std::clamp(top, 0, height_);
-  area.width = std::clamp(width, 0, width_ - area.left);
-  area.height = std::clamp(height, 0, height_ - area.top);
-  area.pixels.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
-  for (int row = 0; row < area.height; ++row) {
-    const auto from =
-        pixels_.begin() + static_cast<std::ptrdiff_t>(area.top + row) * width_ + area.left;
-    std::copy(from, from + area.width,
-              area.pixels.begin() + static_cast<std::ptrdiff_t>(row) * area.width);
-  }
+void GifCanvas::SaveArea(const rt::Rect& area) {
+  saved_.held = true;
+  saved_.area = area.Intersect({0, 0, width_, height_});
+  const rt::Rect& a = saved_.area;
+  saved_.pixels.resize(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
+  CopyPixels({saved_.pixels, a.width(), a.height()}, {0, 0}, view(), a);
 }
 
 void GifCanvas::RestoreSaved() {
-  Saved& area = saved_;
-  if (!area.held) return;
-  for (int row = 0; row < area.height; ++row) {
-    const auto from = area.pixels.begin() + static_cast<std::ptrdiff_t>(row) * area.width;
-    std::copy(from, from + area.width,
-              pixels_.begin() + static_cast<std::ptrdiff_t>(area.top + row) * width_ + area.left);
-  }
-  area.held = false;
+  if (!saved_.held) return;
+  const rt::Rect& a = saved_.area;
+  const ConstSpriteView from(saved_.pixels, a.width(), a.height());
+  CopyPixels(view(), {a.left, a.top}, from, from.bounds());
+  saved_.held = false;
 }
 
 }  // namespace sprite::gif

@@ -12,6 +12,9 @@
 #include <span>
 #include <vector>
 
+#include "runtime/base/geometry.h"
+#include "sprite/pixel.h"
+
 namespace sprite::gif {
 
 // An image's 256 indices as pixels; entries that leave the canvas alone hold kKeyedOut.
@@ -49,7 +52,7 @@ class GifCanvas {
   void PaintRow(int left, int y, std::span<const std::uint8_t> indices, const PixelTable& table);
 
   // Keeps a copy of the canvas under the rectangle, cut to the canvas, for RestoreSaved.
-  void SaveArea(int left, int top, int width, int height);
+  void SaveArea(const rt::Rect& area);
   // Copies the saved area back where it came from and forgets it; nothing when none is saved.
   void RestoreSaved();
 
@@ -57,10 +60,12 @@ class GifCanvas {
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
+  SpriteView view() { return {pixels_, width_, height_}; }
+
   // The area kept by SaveArea; its buffer is reused from image to image.
   struct Saved {
     bool held = false;
-    int left = 0, top = 0, width = 0, height = 0;
+    rt::Rect area;  // cut to the canvas
     std::vector<std::uint32_t> pixels;
   };
   Saved saved_;

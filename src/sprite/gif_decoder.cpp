@@ -206,7 +206,7 @@ class Decoder {
     const gif::PixelTable pixels = gif::MakePixelTable(
         table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
     if (control_.disposal == 2 || control_.disposal == 3) {
-      canvas_->SaveArea(*left, *top, *width, *height);
+      canvas_->SaveArea(rt::Rect::FromSize(*left, *top, *width, *height));
     }
     // No screen allowed is that large, and the index buffer must stay bounded.
     const std::size_t pixelCount =

@@ -17,15 +17,21 @@ namespace {
 // (icons and cursors) is composed onto black, as drawing the bitmap onto a cleared canvas would.
 rt::Decoded<SpritePicture> FromPlatformBitmap(const rt::Bitmap& bitmap, std::uint32_t keyColor,
                                               bool autoKey) {
-  if (bitmap.empty()) return rt::Refusal::kPictureSideZero;
+  const rt::ConstArgbView from = bitmap.view();
+  if (from.empty()) return rt::Refusal::kPictureSideZero;
   SpriteFrame frame;
-  frame.pixels.resize(bitmap.pixels.size());
-  std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), frame.pixels.begin(),
-                 [](std::uint32_t argb) { return rt::PixelOver(argb, 0); });
+  frame.pixels.resize(static_cast<std::size_t>(from.width()) *
+                      static_cast<std::size_t>(from.height()));
+  const SpriteView to(frame.pixels, from.width(), from.height());
+  for (std::int32_t y = 0; y < from.height(); ++y) {
+    const std::span<const std::uint32_t> in = from.Row(y);
+    std::transform(in.begin(), in.end(), to.Row(y).begin(),
+                   [](std::uint32_t argb) { return rt::PixelOver(argb, 0); });
+  }
   frame.colorKey = autoKey ? PixelToColor(frame.pixels[0]) : keyColor;
   std::vector<SpriteFrame> frames;
   frames.push_back(std::move(frame));
-  return SpritePicture(bitmap.width, bitmap.height, std::move(frames));
+  return SpritePicture(from.width(), from.height(), std::move(frames));
 }
 
 }  // namespace

@@ -11,15 +11,18 @@
 //
 // A view is (pixels, width, height, stride): `height` rows of `width` pixels, each row
 // `stride` pixels after the one above, top row first. It owns nothing: whoever made it keeps the
-// buffer alive and unmoved while the view is used. Views are small values, passed by value.
+// buffer alive and unmoved while the view is used. Views are small values, cheap to copy.
 //
 // A view is checked when it is made, never trusted: a negative side, a stride shorter than the
 // width, or a span that does not hold every pixel the sides and stride claim gives an empty
 // view (0 x 0), on which every operation does nothing. So the operations on views only check
 // rectangles, never buffers. A mutable view converts to the const view of its convention; no
 // view converts to one of another convention. Where one buffer is read in two conventions (the
-// sprite engine's opaque pixels are also framebuffer pixels), the code says so by making a
-// second view over the same span.
+// sprite engine's opaque pixels are also framebuffer pixels), the code says so with ReadAs or
+// by making a second view over the same span.
+//
+//   const rt::XrgbView frame(pixels, 952, 600);          // a std::vector<std::uint32_t>
+//   rt::Fill(frame.Sub({10, 10, 50, 30}), 0x00F0F0F0u);  // a 40 x 20 part of it
 #pragma once
 
 #include <algorithm>

@@ -171,7 +171,7 @@ void SdlBackend::DestroyWindow(WindowHandle handle) {
 void SdlBackend::SetWindowIcon(WindowHandle handle, const Bitmap& icon) {
   WindowRecord* record = Find(handle);
   if (!record) return;
-  if (sdl::SurfacePtr surface = sdl::SurfaceOver(icon)) {
+  if (sdl::SurfacePtr surface = sdl::SurfaceOver(icon.view())) {
     SDL_SetWindowIcon(record->window.get(), surface.get());  // SDL keeps a copy
   }
 }

@@ -7,29 +7,27 @@
 
 namespace rt::sdl {
 
-SurfacePtr SurfaceOver(const Bitmap& bitmap) {
-  if (bitmap.empty() || !PictureSizeAllowed(bitmap.width, bitmap.height) ||
-      bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height) {
-    return nullptr;
-  }
+SurfacePtr SurfaceOver(const ConstArgbView& image) {
+  if (image.empty() || !PictureSizeAllowed(image.width(), image.height())) return nullptr;
   // SDL only reads through the pointer for cursors and icons; it copies what it keeps.
-  void* pixels = const_cast<std::uint32_t*>(bitmap.pixels.data());
-  return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(pixels, bitmap.width, bitmap.height, 32,
-                                                       bitmap.width * 4, SDL_PIXELFORMAT_ARGB8888));
+  void* pixels = const_cast<std::uint32_t*>(image.data());
+  return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(pixels, image.width(), image.height(), 32,
+                                                       image.stride() * 4,
+                                                       SDL_PIXELFORMAT_ARGB8888));
 }
 
 namespace {
 
 // Each pixel as a factor x factor block; empty when the result would be too large.
-Bitmap Enlarged(const Bitmap& bitmap, int factor) {
+Bitmap Enlarged(const ConstArgbView& image, int factor) {
   Bitmap out;
-  if (!PictureSizeAllowed(std::int64_t{bitmap.width} * factor, std::int64_t{bitmap.height} * factor)) return out;
-  out.width = bitmap.width * factor;
-  out.height = bitmap.height * factor;
+  if (!PictureSizeAllowed(std::int64_t{image.width()} * factor, std::int64_t{image.height()} * factor)) return out;
+  out.width = image.width() * factor;
+  out.height = image.height() * factor;
   out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height);
   for (int y = 0; y < out.height; ++y) {
-    const auto row = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y / factor) * bitmap.width;
-    for (int x = 0; x < out.width; ++x) out.pixels.push_back(row[x / factor]);
+    const std::span<const std::uint32_t> row = image.Row(y / factor);
+    for (int x = 0; x < out.width; ++x) out.pixels.push_back(row[static_cast<std::size_t>(x / factor)]);
   }
   return out;
 }
@@ -58,11 +56,11 @@ SDL_Cursor* CursorCache::Get(const CursorShape& shape) {
       source = &premultiplied;
     }
     Bitmap enlarged;
-    if (scale_ > 1 && source->pixels.size() == static_cast<std::size_t>(source->width) * source->height) {
-      enlarged = Enlarged(*source, scale_);
+    if (scale_ > 1 && !source->view().empty()) {
+      enlarged = Enlarged(source->view(), scale_);
       source = &enlarged;
     }
-    if (SurfacePtr surface = SurfaceOver(*source)) {
+    if (SurfacePtr surface = SurfaceOver(source->view())) {
       const int x = std::clamp(shape.image->hotspot.x, 0, surface->w / scale_ - 1) * scale_ + scale_ / 2;
       const int y = std::clamp(shape.image->hotspot.y, 0, surface->h / scale_ - 1) * scale_ + scale_ / 2;
       entry.cursor.reset(SDL_CreateColorCursor(surface.get(), x, y));

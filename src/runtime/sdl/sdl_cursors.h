@@ -23,9 +23,9 @@
 
 namespace rt::sdl {
 
-// An ARGB8888 surface over the bitmap's pixels (straight alpha); the bitmap must outlive it.
-// Null when the bitmap is empty or its pixel count does not match its size.
-SurfacePtr SurfaceOver(const Bitmap& bitmap);
+// An ARGB8888 surface over the image's pixels (straight alpha); the pixels must outlive it.
+// Null for an empty image or one beyond rt::PictureSizeAllowed.
+SurfacePtr SurfaceOver(const ConstArgbView& image);
 
 class CursorCache {
  public:

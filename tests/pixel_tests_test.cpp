@@ -85,7 +85,8 @@ TEST(FramesOverlap, NeedsASolidPixelOfBothAtOnePosition) {
       {"B's frame index out of range", 0, 0, 2, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FramesOverlap({&a, {0, 0}, 0}, {&b, {c.bLeft, c.bTop}, c.bFrame}), c.overlap) << c.why;
+    EXPECT_EQ(FramesOverlap({&a, {0, 0}, 0}, {&b, {c.bLeft, c.bTop}, c.bFrame}), c.overlap)
+        << c.why;
   }
   EXPECT_FALSE(FramesOverlap({&a, {0, 0}, 0}, {nullptr, {0, 0}, 0}));
   EXPECT_FALSE(FramesOverlap({nullptr, {0, 0}, 0}, {&b, {0, 0}, 0}));

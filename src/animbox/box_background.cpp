@@ -36,7 +36,8 @@ void PlaceAt(const rt::XrgbView& layer, const rt::ConstArgbView& picture, int x0
   const auto cut = [](std::int64_t v, std::int32_t hi) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, hi));
   };
-  const rt::Rect part{cut(-std::int64_t{x0}, picture.width()), cut(-std::int64_t{y0}, picture.height()),
+  const rt::Rect part{cut(-std::int64_t{x0}, picture.width()),
+                      cut(-std::int64_t{y0}, picture.height()),
                       cut(std::int64_t{layer.width()} - x0, picture.width()),
                       cut(std::int64_t{layer.height()} - y0, picture.height())};
   const rt::ConstArgbView from = picture.Sub(part);
@@ -132,8 +133,9 @@ void BlendObject(const sprite::SpriteView& target, const rt::Rect& area, const r
   const auto h = static_cast<std::int32_t>(bottom - top);
   const sprite::ConstSpriteView from = frame.Sub(rt::Rect::FromSize(
       static_cast<std::int32_t>(left - ox), static_cast<std::int32_t>(top - oy), w, h));
-  const sprite::SpriteView onto = target.Sub(rt::Rect::FromSize(
-      static_cast<std::int32_t>(left - area.left), static_cast<std::int32_t>(top - area.top), w, h));
+  const sprite::SpriteView onto =
+      target.Sub(rt::Rect::FromSize(static_cast<std::int32_t>(left - area.left),
+                                    static_cast<std::int32_t>(top - area.top), w, h));
   for (std::int32_t y = 0; y < h; ++y) {
     const std::span<std::uint32_t> row = onto.Row(y);
     blendRow(row, from.Row(y), params);

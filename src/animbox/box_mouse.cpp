@@ -27,7 +27,8 @@ void ForgetDestroyedPress(const CartoonBox& box, std::int32_t& pressed) {
 ObjectId CartoonBox::ObjectAt(int x, int y) const {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     const SpriteObject& o = **it;
-    if (sprite::PointHits({o.displayPicture, {o.PixelLeft(), o.PixelTop()}, o.frameIndex}, {x, y})) {
+    const sprite::PlacedFrame placed{o.displayPicture, {o.PixelLeft(), o.PixelTop()}, o.frameIndex};
+    if (sprite::PointHits(placed, {x, y})) {
       return o.id;
     }
   }

@@ -47,7 +47,9 @@ void BlendPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src
   const BlendParams p = MakeBlendParams(style.alpha, style.key);
   if (DrawsNothing(p)) return;
   const RowKernel blendRow = BestRowKernel();
-  for (std::int32_t row = 0; row < r->to.height(); ++row) blendRow(r->to.Row(row), r->from.Row(row), p);
+  for (std::int32_t row = 0; row < r->to.height(); ++row) {
+    blendRow(r->to.Row(row), r->from.Row(row), p);
+  }
 }
 
 void CopyPixels(const SpriteView& dst, rt::Point at, const ConstSpriteView& src,

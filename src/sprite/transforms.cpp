@@ -153,7 +153,9 @@ void Flip(SpritePicture& picture, int turnType) {
       for (std::int32_t y = 0; y < h; ++y) std::ranges::reverse(pixels.Row(y));
     }
     if (turnType == 2 || turnType == 3) {
-      for (std::int32_t y = 0; y < h / 2; ++y) std::ranges::swap_ranges(pixels.Row(y), pixels.Row(h - 1 - y));
+      for (std::int32_t y = 0; y < h / 2; ++y) {
+        std::ranges::swap_ranges(pixels.Row(y), pixels.Row(h - 1 - y));
+      }
     }
   }
 }

@@ -58,8 +58,9 @@ class PixelView {
   constexpr PixelView(std::span<T> pixels, std::int32_t width, std::int32_t height,
                       std::int32_t stride) {
     if (width <= 0 || height <= 0 || stride < width) return;
-    const std::size_t need = static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(stride) +
-                             static_cast<std::size_t>(width);
+    const std::size_t need =
+        static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(stride) +
+        static_cast<std::size_t>(width);
     if (pixels.size() < need) return;
     data_ = pixels.data();
     width_ = width;

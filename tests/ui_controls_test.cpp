@@ -707,7 +707,6 @@ struct GameForm {
   }
   std::vector<std::uint32_t> Area(rt::Rect r) const {
     std::vector<std::uint32_t> out;
-    const int w = window->clientSize().width;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
         out.push_back(window->framebuffer().at(x, y));

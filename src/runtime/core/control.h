@@ -8,9 +8,13 @@
 // on, override the requests (own properties from own index 0 = property 8) and the callbacks you
 // need, and register a ControlType whose factory makes it (units.h). Painting: call Invalidate
 // when something changed; Paint is then called (later, or at once with UpdateNow) with a clip
-// rectangle to draw into the window's framebuffer. A control may destroy itself only through
-// Runtime::DestroyControl or its window's close; after a RaiseEvent that returned false it must
-// return at once without touching its members.
+// rectangle to draw into the window's framebuffer. A control is destroyed only through Destroy
+// (Runtime::DestroyControl names it by unit) or its window's close; after a RaiseEvent that
+// returned false it must return at once without touching its members.
+//
+// The control keeps its common properties and their rules (SetCommonProperty); what concerns
+// the window as a whole (capture, focus, timers, the cursor shown) it asks of its window, and
+// the window loader hands it its form's settings once, before it joins the window.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +73,21 @@ struct MouseEvent {
   std::uint32_t tick = 0;
 };
 
+// One control of a form, as the loader creates it.
+struct ControlDescription {
+  std::string typeName = {};  // a name in the runtime's ControlRegistry
+  std::uint32_t controlId = 0;
+  Rect bounds = {};
+  bool visible = true;
+  bool disabled = false;
+  std::string tag = {};
+  PropertyValue mousePointer = {};  // see cursors.h
+  Bytes storedData = {};            // the type's own stored form
+  // Whether Tab stops at it: the first tab stop in creation order has the focus when the
+  // window opens, and Tab (Shift+Tab) moves it to the next (previous) visible, enabled one.
+  bool tabStop = false;
+};
+
 struct KeyEvent {
   bool down = true;
   Key key = Key::Other;
@@ -96,20 +115,37 @@ class Control {
   bool tabStop() const { return tabStop_; }
   const std::string& tag() const { return tag_; }
   const PropertyValue& mousePointer() const { return mousePointer_; }
+  // The shape its MousePointer stands for (cursors.h).
+  const CursorShape& cursor() const { return cursor_; }
   // False once the control has been destroyed (its memory may still be valid for a while).
   bool alive() const { return *alive_; }
-  // A token that tells, later, whether this control still exists.
+  // A token that tells, later, whether a control still exists; aliveToken() makes them.
   class AliveToken {
    public:
-    AliveToken() = default;
+    AliveToken() = default;  // names no control: never alive
+    // A token that reads the control's flag of life (which only the control writes).
+    explicit AliveToken(std::shared_ptr<const bool> flag) : flag_(std::move(flag)) {}
     bool alive() const { return flag_ && *flag_; }
 
    private:
-    friend class Control;
-    explicit AliveToken(std::shared_ptr<const bool> flag) : flag_(std::move(flag)) {}
     std::shared_ptr<const bool> flag_;
   };
   AliveToken aliveToken() const { return AliveToken(alive_); }
+
+  // --- Common properties (0 to 7, units.h) ---------------------------------------------------
+  // Takes the form's settings (visible, disabled, tag, tab stop, pointer) while the control has
+  // not joined its window yet: nothing is painted and no callback runs. The window loader calls
+  // it between the factory and Window::AddControl.
+  void TakeFormSettings(const ControlDescription& description);
+  // Writes common property `index` as a property write does: left, top, width and height move
+  // or size the control (a negative size counts as 0) and repaint its old and new place when
+  // it is visible; visible and disable change its state (a control hidden or disabled loses
+  // the mouse capture, a hidden one repaints its place); tag takes a text (an integer gives the
+  // empty text); MousePointer shows its new shape at once where the pointer is over it. Then
+  // OnCommonPropertyChanged(index), if the control still exists. Any other index: nothing.
+  void SetCommonProperty(int index, const PropertyValue& value);
+  // Reads common property `index`; nothing for any other index.
+  std::optional<PropertyValue> CommonProperty(int index) const;
 
   // --- Requests (numbers in units.h) ---------------------------------------------------------
   // 2: whether a designer may change the own property now.
@@ -145,6 +181,11 @@ class Control {
   virtual void OnDestroy();
 
   // --- Services ------------------------------------------------------------------------------
+  // Destroys the control: OnDestroy runs, it leaves its window (its timers, capture and focus
+  // go, its place is repainted) and its memory is freed once the loop is back at its top, so a
+  // caller inside it may still return through it. Nothing when it is destroyed already or has
+  // not joined its window.
+  void Destroy();
   // Marks the whole control, or a part (control pixels), to be painted.
   void Invalidate();
   void Invalidate(const Rect& local);
@@ -165,8 +206,8 @@ class Control {
   bool RaiseEvent(EventRecord& record);
 
  private:
-  friend class Window;
-  friend class Runtime;
+  void SetBoundsProperty(int index, std::int32_t value);
+
   Window* window_;
   UnitRef unit_;
   Rect bounds_;

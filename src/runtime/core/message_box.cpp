@@ -181,10 +181,12 @@ int Runtime::RunMessageBox(std::string_view text) {
                              (screen.height - layout.clientSize.height) / 2};
   WindowHandle handle = backend_.CreateWindow(spec);
   if (handle == 0) return 0;
-  std::unique_ptr<Window> owned(new Window(*this, 0, handle, layout.clientSize));
+  WindowSettings settings;
+  settings.clientSize = layout.clientSize;
+  settings.escCloses = false;  // the panel answers Esc itself
+  settings.stopsSounds = false;
+  auto owned = std::make_unique<Window>(*this, handle, settings);
   Window* box = owned.get();
-  box->escCloses_ = false;  // the panel answers Esc itself
-  box->stopsSounds_ = false;
   auto done = std::make_shared<bool>(false);
   ControlInit init{box, UnitRef{0, 1}, Rect{0, 0, layout.clientSize.width, layout.clientSize.height},
                    {}, false};

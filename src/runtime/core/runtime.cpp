@@ -3,19 +3,20 @@
 
 #include <algorithm>
 
-#include "runtime/core/cursors.h"
 #include "runtime/core/random.h"
 #include "runtime/image/icon_reader.h"
 
 namespace rt {
 
 Runtime::Runtime(Backend& backend)
-    : backend_(backend), mainThread_(std::this_thread::get_id()), beatOrigin_(backend.clock().Now()) {
-  virtualTime_ = dynamic_cast<VirtualTimeBackend*>(&backend);
+    : backend_(backend),
+      virtualTime_(backend.virtualTime()),
+      mainThread_(std::this_thread::get_id()),
+      beatOrigin_(backend.clock().Now()) {
   if (virtualTime_ != nullptr) virtualTime_->AttachWorkers(this);
 }
 
-Window* Runtime::LoadWindow(const WindowDescription& d) {
+WindowSpec Runtime::SpecFor(const WindowDescription& d) const {
   WindowSpec spec;
   spec.title = d.title;
   spec.clientSize = d.clientSize;
@@ -30,47 +31,30 @@ Window* Runtime::LoadWindow(const WindowDescription& d) {
     spec.outerPosition = Point{(screen.width - d.outerSize.width) / 2,
                                (screen.height - d.outerSize.height) / 2};
   }
-  WindowHandle handle = backend_.CreateWindow(spec);
-  if (handle == 0) return nullptr;
+  return spec;
+}
 
-  std::unique_ptr<Window> owned(new Window(*this, d.windowId, handle, d.clientSize));
-  Window* w = owned.get();
-  w->escCloses_ = d.escCloses;
-  w->background_ = d.backgroundColor.value_or(kButtonFaceColor) & 0x00FFFFFFu;
+Window* Runtime::LoadWindow(const WindowDescription& d) {
+  WindowHandle handle = backend_.CreateWindow(SpecFor(d));
+  if (handle == 0) return nullptr;
+  WindowSettings settings;
+  settings.windowId = d.windowId;
+  settings.clientSize = d.clientSize;
+  settings.escCloses = d.escCloses;
+  settings.backgroundColor = d.backgroundColor;
+  windows_.push_back(std::make_unique<Window>(*this, handle, settings));
+  Window* w = windows_.back().get();
   if (!d.icon.empty()) {
     if (std::optional<IconImage> icon = ReadBestIconImage(d.icon)) {
       backend_.SetWindowIcon(handle, icon->image);
     }
   }
-  windows_.push_back(std::move(owned));
   if (!d.music.empty() && (d.musicPlayCount == 0 || d.musicPlayCount == 1)) {
     backend_.sound().PlayLasting(d.music, d.musicPlayCount == 0);
   }
-
-  auto fail = [&]() -> Window* {
-    backend_.sound().StopAll();
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [w](const auto& p) { return p.get() == w; });
-    std::unique_ptr<Window> doomed = std::move(*it);
-    windows_.erase(it);
-    doomed.reset();  // no callback of it can be running: free at once
-    backend_.DestroyWindow(handle);
+  if (!CreateControls(*w, d)) {
+    DiscardFailedWindow(w);
     return nullptr;
-  };
-  for (const ControlDescription& cd : d.controls) {
-    const ControlType* type = types_.Find(cd.typeName);
-    if (type == nullptr || !type->create) return fail();
-    ControlInit init{w, UnitRef{d.windowId, cd.controlId}, cd.bounds, cd.storedData, false};
-    std::unique_ptr<Control> c = type->create(init);
-    if (!c) return fail();
-    c->visible_ = cd.visible;
-    c->enabled_ = !cd.disabled;
-    c->tag_ = cd.tag;
-    c->tabStop_ = cd.tabStop;
-    if (cd.tabStop && w->focus_ == nullptr) w->focus_ = c.get();
-    c->mousePointer_ = cd.mousePointer;
-    c->cursor_ = CursorFromPointerValue(cd.mousePointer);
-    w->AddControl(std::move(c));
   }
   w->ApplyStacking(d.stacking);
   std::erase_if(bindings_, [&](const auto& kv) { return kv.first.first == d.windowId; });
@@ -83,6 +67,30 @@ Window* Runtime::LoadWindow(const WindowDescription& d) {
   EventRecord created = EventRecord::Make(d.windowId, 0, kWindowCreatedEvent);
   RouteEvent(created);
   return w->closing() ? nullptr : w;
+}
+
+bool Runtime::CreateControls(Window& window, const WindowDescription& d) {
+  for (const ControlDescription& cd : d.controls) {
+    const ControlType* type = types_.Find(cd.typeName);
+    if (type == nullptr || !type->create) return false;
+    ControlInit init{&window, UnitRef{d.windowId, cd.controlId}, cd.bounds, cd.storedData, false};
+    std::unique_ptr<Control> c = type->create(init);
+    if (!c) return false;
+    c->TakeFormSettings(cd);
+    window.AddControl(std::move(c));
+  }
+  return true;
+}
+
+void Runtime::DiscardFailedWindow(Window* window) {
+  backend_.sound().StopAll();
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [window](const auto& p) { return p.get() == window; });
+  std::unique_ptr<Window> doomed = std::move(*it);
+  windows_.erase(it);
+  WindowHandle handle = doomed->handle();
+  doomed.reset();  // no callback of it can be running: free at once
+  backend_.DestroyWindow(handle);
 }
 
 Window* Runtime::FindWindow(std::uint32_t windowId) const {
@@ -115,7 +123,7 @@ Control* Runtime::FindControl(UnitRef unit) const {
 }
 
 void Runtime::DestroyControl(UnitRef unit) {
-  if (Control* c = FindControl(unit)) c->window().DestroyControl(c);
+  if (Control* c = FindControl(unit)) c->Destroy();
 }
 
 void Runtime::Bind(std::uint32_t windowId, EventBinding binding) {
@@ -134,10 +142,11 @@ bool Runtime::RouteEvent(EventRecord& record) {
   return true;
 }
 
-void Runtime::RemoveWindow(Window* window) {
+void Runtime::WindowClosed(Window& closed) {
+  Window* window = &closed;
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [window](const auto& p) { return p.get() == window; });
-  if (it == windows_.end()) return;
+  if (it == windows_.end() || !closed.closing()) return;
   std::unique_ptr<Window> owned = std::move(*it);
   windows_.erase(it);
   std::erase(modal_, window);
@@ -149,6 +158,10 @@ void Runtime::RemoveWindow(Window* window) {
     std::erase_if(bindings_, [&](const auto& kv) { return kv.first.first == owned->windowId(); });
   }
   deadWindows_.push_back(std::move(owned));  // freed once no caller can be inside it
+}
+
+void Runtime::DisposeLater(std::unique_ptr<Control> control) {
+  if (control) deadControls_.push_back(std::move(control));
 }
 
 void Runtime::CollectGarbage() {
@@ -169,71 +182,16 @@ void Runtime::SetPropertyOnMain(UnitRef unit, int index, const PropertyValue& va
   if (c == nullptr || index < 0) return;
   if (index >= kFirstOwnProperty) {
     c->SetOwnProperty(index - kFirstOwnProperty, value);
-    return;
+  } else {
+    c->SetCommonProperty(index, value);
   }
-  Window& w = c->window();
-  switch (index) {
-    case kPropLeft:
-    case kPropTop:
-    case kPropWidth:
-    case kPropHeight: {
-      Rect old = c->bounds_;
-      std::int32_t v = value.AsInt();
-      Rect r = old;
-      if (index == kPropLeft) r = Rect::FromSize(v, old.top, old.width(), old.height());
-      if (index == kPropTop) r = Rect::FromSize(old.left, v, old.width(), old.height());
-      if (index == kPropWidth) r.right = r.left + std::max(v, 0);
-      if (index == kPropHeight) r.bottom = r.top + std::max(v, 0);
-      c->bounds_ = r;
-      if (c->visible_) {
-        w.Invalidate(old);
-        w.Invalidate(r);
-      }
-      break;
-    }
-    case kPropTag:
-      c->tag_ = value.kind() == PropertyValue::Kind::Integer
-                    ? std::string()
-                    : std::string(value.AsBytes().begin(), value.AsBytes().end());
-      break;
-    case kPropVisible: {
-      bool v = value.AsInt() != 0;
-      if (v == c->visible_) break;
-      c->visible_ = v;
-      if (!v && w.capture_ == c) w.capture_ = nullptr;
-      w.Invalidate(c->bounds_);
-      break;
-    }
-    case kPropDisable:
-      c->enabled_ = value.AsInt() == 0;
-      if (!c->enabled_ && w.capture_ == c) w.capture_ = nullptr;
-      break;
-    case kPropMousePointer:
-      c->mousePointer_ = value;
-      c->cursor_ = CursorFromPointerValue(value);
-      w.ControlPointerChanged(c);
-      break;
-    default:
-      break;
-  }
-  if (c->alive()) c->OnCommonPropertyChanged(index);
 }
 
 std::optional<PropertyValue> Runtime::GetProperty(UnitRef unit, int index) const {
   const Control* c = FindControl(unit);
   if (c == nullptr || index < 0) return std::nullopt;
-  const Rect& b = c->bounds_;
-  switch (index) {
-    case kPropLeft: return PropertyValue::Int(b.left);
-    case kPropTop: return PropertyValue::Int(b.top);
-    case kPropWidth: return PropertyValue::Int(b.width());
-    case kPropHeight: return PropertyValue::Int(b.height());
-    case kPropTag: return PropertyValue::Text(c->tag_);
-    case kPropVisible: return PropertyValue::Int(c->visible_ ? 1 : 0);
-    case kPropDisable: return PropertyValue::Int(c->enabled_ ? 0 : 1);
-    case kPropMousePointer: return c->mousePointer_;
-    default: return c->GetOwnProperty(index - kFirstOwnProperty);
-  }
+  if (index >= kFirstOwnProperty) return c->GetOwnProperty(index - kFirstOwnProperty);
+  return c->CommonProperty(index);
 }
 
 Runtime::PointerTarget Runtime::UnderPointer() const {

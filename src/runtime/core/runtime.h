@@ -17,7 +17,13 @@
 // commands, so once it has returned the worker issues no further command, no command runs half,
 // and StopThread never waits for the main thread; the stopped worker's waits end at once and
 // its later command calls return at once without effect. The runtime stops and joins every
-// worker when it is destroyed.
+// worker when it is destroyed. On a backend with a virtual clock (Backend::virtualTime) the
+// runtime attaches its worker accounting there, so that clock moves only while every worker
+// waits (virtual_time.h).
+//
+// The runtime keeps the list of windows and what outlives a single window (bindings, the open
+// message boxes, the things destroyed but not yet freed); each window keeps its own rules and
+// each control its own state (window.h, control.h).
 #pragma once
 
 #include <condition_variable>
@@ -36,9 +42,9 @@
 #include "runtime/core/events.h"
 #include "runtime/core/property_value.h"
 #include "runtime/core/units.h"
-#include "runtime/core/virtual_time.h"
 #include "runtime/core/window.h"
 #include "runtime/platform/backend.h"
+#include "runtime/platform/virtual_time.h"
 
 namespace rt {
 
@@ -75,7 +81,8 @@ class Runtime final : private WorkerActivity {
   std::vector<Window*> windows() const;
   // The control a UnitRef names, or null.
   Control* FindControl(UnitRef unit) const;
-  // Destroys one control (its OnDestroy runs, it leaves the window; the memory goes later).
+  // Destroys one control (Control::Destroy: its OnDestroy runs, it leaves the window; the
+  // memory goes later).
   void DestroyControl(UnitRef unit);
   // Adds or replaces a binding of a loaded window (unit 0: the window's own events).
   void Bind(std::uint32_t windowId, EventBinding binding);
@@ -139,9 +146,17 @@ class Runtime final : private WorkerActivity {
   // Whether the backend runs on a virtual clock (no one to answer boxes there).
   bool virtualTime() const { return virtualTime_ != nullptr; }
 
+  // --- For windows and controls --------------------------------------------------------------
+  // Window::Close calls it last: the window leaves the runtime (its list and the open message
+  // boxes), its backend window goes, and so do the bindings of its id unless another window
+  // has that id; the window is freed once the loop is back at its top. Nothing for a window
+  // that is not closing, or not the runtime's.
+  void WindowClosed(Window& window);
+  // Keeps a destroyed control until the loop is back at its top, where no caller can be inside
+  // it any more, and frees it there (Control::Destroy hands itself over). Main thread.
+  void DisposeLater(std::unique_ptr<Control> control);
+
  private:
-  friend class Window;
-  friend class Control;
   struct Worker {
     ThreadHandle handle = 0;
     std::thread thread;
@@ -167,16 +182,18 @@ class Runtime final : private WorkerActivity {
   void Dispatch(const InputEvent& event);
   Window* WindowByHandle(WindowHandle handle) const;
   void SetPropertyOnMain(UnitRef unit, int index, const PropertyValue& value);
+  WindowSpec SpecFor(const WindowDescription& description) const;
+  bool CreateControls(Window& window, const WindowDescription& description);
+  void DiscardFailedWindow(Window* window);
   std::shared_ptr<Worker> CurrentWorker() const;  // caller holds mutex_
   void WorkerWait(const std::shared_ptr<Worker>& self, std::unique_lock<std::mutex>& lock,
                   const std::function<bool()>& done, std::optional<std::uint32_t> deadline);
   void ReapFinished(std::vector<std::thread>& out);
-  void RemoveWindow(Window* window);
   void CollectGarbage();
   int RunMessageBox(std::string_view text);
 
   Backend& backend_;
-  VirtualTimeBackend* virtualTime_ = nullptr;
+  VirtualTime* virtualTime_ = nullptr;
   std::thread::id mainThread_;
   std::uint32_t beatOrigin_ = 0;
   ControlRegistry types_;

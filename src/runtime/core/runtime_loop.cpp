@@ -32,7 +32,7 @@ void Runtime::Pump(std::optional<std::uint32_t> until) {
   for (Window* w : windows()) {
     if (!w->closing()) next = Earlier(next, w->RunTimers(now));
   }
-  for (Window* w : windows()) w->Paint();
+  for (Window* w : windows()) w->UpdateNow();
   for (Window* w : windows()) {
     if (!w->invalidAreas().empty() && !w->closing()) next = Now();  // painted areas re-dirtied
   }

@@ -8,13 +8,16 @@
 
 namespace rt {
 
-Window::Window(Runtime& runtime, std::uint32_t windowId, WindowHandle handle, Size clientSize)
+Window::Window(Runtime& runtime, WindowHandle handle, const WindowSettings& settings)
     : runtime_(&runtime),
-      windowId_(windowId),
+      windowId_(settings.windowId),
       handle_(handle),
-      clientSize_(clientSize),
-      framebuffer_(static_cast<std::size_t>(std::max(clientSize.width, 0)) *
-                       static_cast<std::size_t>(std::max(clientSize.height, 0)),
+      clientSize_(settings.clientSize),
+      escCloses_(settings.escCloses),
+      stopsSounds_(settings.stopsSounds),
+      background_(settings.backgroundColor.value_or(kButtonFaceColor) & 0x00FFFFFFu),
+      framebuffer_(static_cast<std::size_t>(std::max(clientSize_.width, 0)) *
+                       static_cast<std::size_t>(std::max(clientSize_.height, 0)),
                    kButtonFaceColor) {}
 
 Window::~Window() {
@@ -31,6 +34,11 @@ Control* Window::FindControl(std::uint32_t controlId) const {
     if (c->unit().control == controlId && c->alive()) return c.get();
   }
   return nullptr;
+}
+
+bool Window::Holds(const Control& control) const {
+  return std::any_of(controls_.begin(), controls_.end(),
+                     [&control](const auto& c) { return c.get() == &control; });
 }
 
 std::vector<Control*> Window::ControlsBottomUp() const {
@@ -50,9 +58,11 @@ Control* Window::ControlAt(Point p) const {
 }
 
 void Window::AddControl(std::unique_ptr<Control> control) {
-  creationOrder_.push_back(control.get());
+  Control* c = control.get();
+  if (c->tabStop() && focus_ == nullptr) focus_ = c;
+  creationOrder_.push_back(c);
   controls_.push_back(std::move(control));
-  if (controls_.back()->visible()) Invalidate(controls_.back()->bounds());
+  if (c->visible()) Invalidate(c->bounds());
 }
 
 void Window::ApplyStacking(const std::vector<std::uint32_t>& topDown) {
@@ -69,49 +79,52 @@ void Window::ApplyStacking(const std::vector<std::uint32_t>& topDown) {
   for (auto it = listed.rbegin(); it != listed.rend(); ++it) controls_.push_back(std::move(*it));
 }
 
-void Window::DestroyControl(Control* control) {
+void Window::Forget(const Control& control) {
+  if (control.alive()) return;
+  std::erase_if(timers_, [&control](const TimerEntry& t) { return t.control == &control; });
+  if (capture_ == &control) capture_ = nullptr;
+  if (focus_ == &control) focus_ = nullptr;
+  if (hover_ == &control) hover_ = nullptr;
+  std::erase(creationOrder_, &control);
+}
+
+std::unique_ptr<Control> Window::Remove(const Control& control) {
+  if (control.alive()) return nullptr;
+  Forget(control);
   auto it = std::find_if(controls_.begin(), controls_.end(),
-                         [control](const auto& c) { return c.get() == control; });
-  if (it == controls_.end() || !control->alive()) return;
-  Rect area = control->bounds();
-  bool wasVisible = control->visible();
-  control->OnDestroy();
-  // OnDestroy may have run code that destroyed it already.
-  it = std::find_if(controls_.begin(), controls_.end(),
-                    [control](const auto& c) { return c.get() == control; });
-  if (it == controls_.end()) return;
+                         [&control](const auto& c) { return c.get() == &control; });
+  if (it == controls_.end()) return nullptr;
   std::unique_ptr<Control> owned = std::move(*it);
   controls_.erase(it);
-  *owned->alive_ = false;
-  ForgetControl(owned.get());
-  if (wasVisible) Invalidate(area);
-  runtime_->deadControls_.push_back(std::move(owned));  // freed once no caller can be inside it
+  return owned;
 }
 
-void Window::ForgetControl(Control* control) {
-  std::erase_if(timers_, [control](const TimerEntry& t) { return t.control == control; });
-  if (capture_ == control) capture_ = nullptr;
-  if (focus_ == control) focus_ = nullptr;
-  if (hover_ == control) hover_ = nullptr;
-  std::erase(creationOrder_, control);
+void Window::SetCapture(Control& control) { capture_ = &control; }
+
+void Window::ReleaseCapture(const Control& control) {
+  if (capture_ == &control) capture_ = nullptr;
 }
 
-void Window::SetControlTimer(Control* control, int id, std::uint32_t period) {
+void Window::SetFocus(Control& control) { focus_ = &control; }
+
+void Window::ControlHiddenOrDisabled(const Control& control) { ReleaseCapture(control); }
+
+void Window::SetControlTimer(Control& control, int id, std::uint32_t period) {
   std::uint32_t now = runtime_->Now();
   std::uint32_t fireAt = BeatAtOrAfter(runtime_->beatOrigin(), now + period);
   for (TimerEntry& t : timers_) {
-    if (t.control == control && t.id == id) {
+    if (t.control == &control && t.id == id) {
       t.period = period;
       t.fireAt = fireAt;
       return;
     }
   }
-  timers_.push_back({control, id, period, fireAt});
+  timers_.push_back({&control, id, period, fireAt});
 }
 
-void Window::KillControlTimer(Control* control, int id) {
+void Window::KillControlTimer(const Control& control, int id) {
   std::erase_if(timers_,
-                [control, id](const TimerEntry& t) { return t.control == control && t.id == id; });
+                [&control, id](const TimerEntry& t) { return t.control == &control && t.id == id; });
 }
 
 std::optional<std::uint32_t> Window::RunTimers(std::uint32_t now) {
@@ -161,13 +174,13 @@ void Window::Close() {
   while (!controls_.empty()) {
     Control* c = controls_.back().get();
     if (c->alive()) {
-      DestroyControl(c);
+      c->Destroy();
     } else {
       controls_.pop_back();
     }
   }
   timers_.clear();
-  rt.RemoveWindow(this);
+  rt.WindowClosed(*this);
 }
 
 }  // namespace rt

@@ -7,9 +7,12 @@
 // to the capturing control, else to the topmost visible, enabled control that takes the point;
 // the pointer shows the MousePointer of the control under it. Keys go to the focus control;
 // Tab and Shift+Tab move the focus among the tab stops; Esc closes the window when its
-// description says so.
+// settings say so. The window keeps these rules of capture, focus, timers and cursor; its
+// controls ask for them through their services (control.h).
 //
-// Load a window with Runtime::LoadWindow from a WindowDescription. Main thread only.
+// Windows are made by the runtime: Runtime::LoadWindow from a WindowDescription, and the
+// message box. The runtime's loop drives each window (RunTimers, UpdateNow, HandleInput) and
+// hears of its end (Runtime::WindowClosed). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,21 +36,6 @@ inline constexpr std::uint32_t kButtonFaceColor = 0x00F0F0F0;  // 0x00RRGGBB
 // this many ms of the first and within this many pixels on each axis.
 inline constexpr std::uint32_t kDoubleClickMs = 500;
 inline constexpr int kDoubleClickDistance = 4;
-
-// One control of a form, as the loader creates it.
-struct ControlDescription {
-  std::string typeName = {};  // a name in the runtime's ControlRegistry
-  std::uint32_t controlId = 0;
-  Rect bounds = {};
-  bool visible = true;
-  bool disabled = false;
-  std::string tag = {};
-  PropertyValue mousePointer = {};  // see cursors.h
-  Bytes storedData = {};            // the type's own stored form
-  // Whether Tab stops at it: the first tab stop in creation order has the focus when the
-  // window opens, and Tab (Shift+Tab) moves it to the next (previous) visible, enabled one.
-  bool tabStop = false;
-};
 
 struct WindowDescription {
   std::uint32_t windowId = 0;  // the form's window id
@@ -76,8 +64,22 @@ struct WindowDescription {
   bool maximizeButton = false;
 };
 
+// What a window is made with, besides its backend window.
+struct WindowSettings {
+  std::uint32_t windowId = 0;  // the form's window id; 0 for a message box
+  Size clientSize;
+  bool escCloses = true;
+  std::optional<std::uint32_t> backgroundColor;  // 0x00RRGGBB; absent: the button face
+  bool stopsSounds = true;  // a loaded window's close stops every sound; a box's does not
+};
+
 class Window {
  public:
+  // A window over the backend window `handle` (already made, of the settings' client size),
+  // with no controls. The runtime makes windows and keeps them in its list; one made elsewhere
+  // gets no input from the loop.
+  Window(Runtime& runtime, WindowHandle handle, const WindowSettings& settings);
+  // Frees the controls left (their destructors still reach the window's tables).
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -86,17 +88,26 @@ class Window {
   std::uint32_t windowId() const { return windowId_; }
   WindowHandle handle() const { return handle_; }
   Size clientSize() const { return clientSize_; }
+  // True from the start of Close on.
   bool closing() const { return closing_; }
 
-  // The control that has the keyboard focus, or null.
-  Control* focus() const { return focus_ != nullptr && focus_->alive() ? focus_ : nullptr; }
+  // --- The tree of controls ------------------------------------------------------------------
+  // Puts a control on top of the z-order and repaints its place when it is visible. The first
+  // tab stop added while no control has the focus gets it.
+  void AddControl(std::unique_ptr<Control> control);
+  // Restacks by control ids from the top down: the first goes to the top, each next directly
+  // below the one before; controls not listed stay below them in their order.
+  void ApplyStacking(const std::vector<std::uint32_t>& topDown);
   // The control with that id, or null (also for one being destroyed).
   Control* FindControl(std::uint32_t controlId) const;
+  // Whether the control is in the window's z-order.
+  bool Holds(const Control& control) const;
   // Controls from the bottom of the z-order to the top.
   std::vector<Control*> ControlsBottomUp() const;
   // The topmost visible, enabled control that takes the point (client pixels), or null.
   Control* ControlAt(Point p) const;
 
+  // --- Painting ------------------------------------------------------------------------------
   // Marks part of the client area (client pixels) to be painted.
   void Invalidate(const Rect& area);
   // The areas still to paint (merged; for tests and diagnostics).
@@ -107,17 +118,49 @@ class Window {
   ConstXrgbView framebuffer() const {
     return {framebuffer_, clientSize_.width, clientSize_.height};
   }
+  // The colour painted beneath the controls (absent: the button face); repaints the window.
   void SetBackgroundColor(std::optional<std::uint32_t> rgb);
 
-  // Closes the window as its close button does: raises Destroying once, stops every sound,
-  // destroys the controls and the backend window. Nothing when it is already closing.
+  // --- Input, timers and the end (the runtime's loop) ----------------------------------------
+  // Handles one input event of the backend window: mouse (capture, hover, double clicks,
+  // cursor), keys (Esc, Alt+F4, Tab, the focus control), close requests, lost content.
+  void HandleInput(const InputEvent& event);
+  // Fires the timers due at `now`; returns the next fire tick of any timer.
+  std::optional<std::uint32_t> RunTimers(std::uint32_t now);
+  // Closes the window as its close button does: raises Destroying once, stops every sound
+  // (unless its settings say not), destroys the controls, then tells the runtime, which lets
+  // the backend window go. Nothing when it is already closing.
   void Close();
 
- private:
-  friend class Runtime;
-  friend class Control;
-  Window(Runtime& runtime, std::uint32_t windowId, WindowHandle handle, Size clientSize);
+  // --- For its controls (Control's services call these with the control itself) ------------
+  // Starts or restarts the control's timer `id`: it fires on the first 64 Hz beat at or after
+  // period ms from now, and so on (timers.h).
+  void SetControlTimer(Control& control, int id, std::uint32_t period);
+  void KillControlTimer(const Control& control, int id);
+  // Mouse capture: every mouse event of the window goes to the capturing control until it
+  // releases it, is hidden, disabled or destroyed.
+  void SetCapture(Control& control);
+  // Releases the capture if the control holds it.
+  void ReleaseCapture(const Control& control);
+  // The capturing control, or null.
+  Control* capture() const { return capture_; }
+  // Gives the control the keyboard focus.
+  void SetFocus(Control& control);
+  // The control that has the keyboard focus, or null.
+  Control* focus() const { return focus_ != nullptr && focus_->alive() ? focus_ : nullptr; }
+  // The control was just hidden or disabled: it loses the capture.
+  void ControlHiddenOrDisabled(const Control& control);
+  // The control's MousePointer changed: the pointer's shape follows at once when it is over
+  // the window (asking the backend where it is when no motion has been seen yet).
+  void ControlPointerChanged(const Control& control);
+  // Drops everything the window holds of a control that no longer lives (timers, capture,
+  // focus, hover, tab order); nothing for a living one. Control's destructor calls it.
+  void Forget(const Control& control);
+  // Takes a control that no longer lives out of the z-order and Forgets it; returns it (null
+  // when it is not in the z-order). A living control stays where it is: null.
+  std::unique_ptr<Control> Remove(const Control& control);
 
+ private:
   struct TimerEntry {
     Control* control;
     int id;
@@ -133,30 +176,20 @@ class Window {
     bool valid = false;
   };
 
-  void AddControl(std::unique_ptr<Control> control);
-  void ApplyStacking(const std::vector<std::uint32_t>& topDown);
-  void DestroyControl(Control* control);
   void MoveFocus(bool backwards);
-  void ForgetControl(Control* control);  // from ~Control / OnDestroy: timers, capture, focus
   void Paint();
   void PaintArea(const Rect& area);
-  void HandleInput(const InputEvent& event);
   void HandleMouse(const InputEvent& event);
   void DeliverMouse(Control* target, MouseKind kind, const InputEvent& event);
   void UpdateHover(Control* now, const InputEvent& event);
   void UpdateCursor();
-  void ControlPointerChanged(Control* control);
-  void SetControlTimer(Control* control, int id, std::uint32_t period);
-  void KillControlTimer(Control* control, int id);
-  // Fires the due timers; returns the next fire tick of any timer.
-  std::optional<std::uint32_t> RunTimers(std::uint32_t now);
 
   Runtime* runtime_;
   std::uint32_t windowId_;
   WindowHandle handle_;
   Size clientSize_;
   bool escCloses_ = true;
-  bool stopsSounds_ = true;  // a loaded window's close stops every sound; a box's does not
+  bool stopsSounds_ = true;
   bool closing_ = false;
   bool destroyingRaised_ = false;
   std::uint32_t background_ = kButtonFaceColor;

@@ -119,13 +119,13 @@ void Window::HandleMouse(const InputEvent& event) {
 void Window::UpdateCursor() {
   if (!pointerInside_) return;
   Control* c = capture_ != nullptr ? capture_ : ControlAt(pointer_);
-  CursorShape shape = c != nullptr ? c->cursor_ : CursorShape{};
+  CursorShape shape = c != nullptr ? c->cursor() : CursorShape{};
   if (shownCursor_ && *shownCursor_ == shape) return;
   shownCursor_ = shape;
   runtime_->backend().SetCursor(handle_, shape);
 }
 
-void Window::ControlPointerChanged(Control*) {
+void Window::ControlPointerChanged(const Control&) {
   if (!pointerInside_) {
     // No motion seen yet: the pointer may rest over the window all the same.
     Backend::PointerState ps = runtime_->backend().QueryPointer();

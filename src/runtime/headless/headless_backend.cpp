@@ -27,6 +27,11 @@ const Clock& HeadlessBackend::clock() const {
   return realClock_ ? static_cast<const Clock&>(*realClock_) : virtualClock_;
 }
 
+VirtualTime* HeadlessBackend::virtualTime() {
+  if (realClock_) return nullptr;
+  return this;
+}
+
 // --- Script ---------------------------------------------------------------------------------
 
 void HeadlessBackend::Insert(InputEvent event) {

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/virtual_time.h"
 #include "runtime/platform/backend.h"
 
 namespace rt {
@@ -57,7 +56,7 @@ class RecordingSound final : public SoundOutput {
   std::vector<std::uint32_t> stops_;
 };
 
-class HeadlessBackend final : public Backend, public VirtualTimeBackend {
+class HeadlessBackend final : public Backend, private VirtualTime {
  public:
   struct Options {
     Size screen{1024, 768};
@@ -139,6 +138,9 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   // --- Backend -----------------------------------------------------------------------------
   Clock& clock() override;
   const Clock& clock() const;
+  // Itself on the virtual clock; null with realTime, where the runtime's workers do not hold
+  // the clock.
+  VirtualTime* virtualTime() override;
   SoundOutput& sound() override { return sound_; }
   Size ScreenSize() override { return screen_; }
   WindowHandle CreateWindow(const WindowSpec& spec) override;
@@ -155,10 +157,10 @@ class HeadlessBackend final : public Backend, public VirtualTimeBackend {
   std::optional<std::string> ChooseFileToOpen(std::string_view title,
                                               std::string_view filter) override;
 
-  // VirtualTimeBackend
+ private:
+  // VirtualTime
   void AttachWorkers(WorkerActivity* activity) override { activity_ = activity; }
 
- private:
   class VirtualClock final : public Clock {
    public:
     std::uint32_t Now() const override { return now_.load(); }

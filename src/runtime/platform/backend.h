@@ -6,6 +6,23 @@
 // every top-level window into a framebuffer of its own and hands the backend the dirty
 // rectangles to show; the backend never draws.
 //
+// The class below is the one table of what a platform provides; a backend implements every
+// entry (only the file chooser has a default, the answer of a platform without one):
+//
+//   time       clock()            the 32-bit millisecond tick count
+//              virtualTime()      the virtual clock's link to the runtime's workers, or null
+//   sound      sound()            the output that plays WAV bytes
+//   screen     ScreenSize()       the primary display's size
+//   windows    CreateWindow, ShowWindow, DestroyWindow, SetWindowIcon, WindowPosition
+//   pixels     Present            shows the dirty rectangles of a window's framebuffer
+//   pointer    SetCursor, QueryPointer
+//   input      WaitEvent, Wake    the loop's one place of sleep, and its wake-up from any thread
+//   dialogs    ChooseFileToOpen   a design-time file chooser
+//
+// The headless backend is the platform's dummy driver: just enough of each entry to make the
+// runtime believe it has a machine, in the simplest way that is still true, so read it first
+// when writing another backend.
+//
 // Threads: every call is made on the main thread except Wake, clock().Now() and sound(),
 // which any thread may use.
 #pragma once
@@ -22,6 +39,7 @@
 #include "runtime/base/geometry.h"
 #include "runtime/base/pixel_view.h"
 #include "runtime/platform/sound_output.h"
+#include "runtime/platform/virtual_time.h"
 
 namespace rt {
 
@@ -97,26 +115,39 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // --- Time and sound ------------------------------------------------------------------------
+  // The clock every tick of the runtime comes from: events, timers, Delay. Lives as long as
+  // the backend; its Now() may be called from any thread.
   virtual Clock& clock() = 0;
+  // A backend whose clock is virtual (it moves only inside WaitEvent, when the runtime's
+  // workers let it: virtual_time.h) answers the place where the runtime attaches its worker
+  // accounting; a backend on real time answers null. The answer never changes.
+  virtual VirtualTime* virtualTime() = 0;
+  // The sound output (sound_output.h). Lives as long as the backend; any thread.
   virtual SoundOutput& sound() = 0;
 
+  // --- Screen and windows --------------------------------------------------------------------
   // Size of the primary display, in pixels.
   virtual Size ScreenSize() = 0;
-
   // Opens a window (hidden until ShowWindow); 0 when it cannot be made.
   virtual WindowHandle CreateWindow(const WindowSpec& spec) = 0;
+  // Shows a window made by CreateWindow at its place.
   virtual void ShowWindow(WindowHandle window) = 0;
+  // Closes the window for good; its handle names nothing afterwards. An unknown handle:
+  // nothing.
   virtual void DestroyWindow(WindowHandle window) = 0;
   // The window's icon: large and small, from one image (straight alpha).
   virtual void SetWindowIcon(WindowHandle window, const Bitmap& icon) = 0;
   // Where the window's outer top-left corner is now, in screen pixels.
   virtual Point WindowPosition(WindowHandle window) = 0;
 
+  // --- Pixels --------------------------------------------------------------------------------
   // Shows the given parts of the window's framebuffer, which is of the window's client size
   // (a frame of another size shows nothing).
   virtual void Present(WindowHandle window, const ConstXrgbView& frame,
                        std::span<const Rect> dirty) = 0;
 
+  // --- Pointer -------------------------------------------------------------------------------
   // The pointer's shape while it is over the window.
   virtual void SetCursor(WindowHandle window, const CursorShape& shape) = 0;
   // The window under the pointer now and the pointer's client position in it; window 0 when
@@ -127,12 +158,14 @@ class Backend {
   };
   virtual PointerState QueryPointer() = 0;
 
+  // --- Input ---------------------------------------------------------------------------------
   // Waits for the next input event until the deadline (a clock() tick), or without limit.
   // Returns nothing when the deadline came, or when Wake was called. Main thread only.
   virtual std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) = 0;
   // Makes a WaitEvent in progress (or the next one) return at once. Any thread.
   virtual void Wake() = 0;
 
+  // --- Dialogs -------------------------------------------------------------------------------
   // A design-time file-open dialog for one existing file: `title` is its caption, `filter` the
   // choices in the "name|patterns|name|patterns||" form. Returns the chosen path, or nothing
   // when the user chose nothing. The default is a platform without a file chooser: nothing.

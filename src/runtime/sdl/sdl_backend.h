@@ -46,6 +46,8 @@ class SdlBackend final : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   Clock& clock() override { return clock_; }
+  // None: the clock is real time.
+  VirtualTime* virtualTime() override { return nullptr; }
   SoundOutput& sound() override { return *sound_; }
   // The primary display's bounds (divided by the scale); 0 x 0 when SDL cannot tell.
   Size ScreenSize() override;

@@ -88,6 +88,17 @@ TEST(StopThread, NeverWaitsForTheMainThreadAndDropsTheQueuedCommand) {
   EXPECT_LT(runtime.Now(), 1000u);  // the virtual clock never went near the million
 }
 
+TEST(VirtualTime, OnlyAVirtualClockTakesTheRuntimesWorkers) {
+  rt::HeadlessBackend virtualClock;
+  rt::HeadlessBackend::Options options;
+  options.realTime = true;
+  rt::HeadlessBackend realClock(options);
+  EXPECT_NE(virtualClock.virtualTime(), nullptr);
+  EXPECT_EQ(realClock.virtualTime(), nullptr);
+  EXPECT_TRUE(rt::Runtime(virtualClock).virtualTime());
+  EXPECT_FALSE(rt::Runtime(realClock).virtualTime());
+}
+
 TEST(StopThread, StressNoCommandAfterTheStopAndNoneHalfDone) {
   // Real clock: workers race the main thread for real, as they do in the game.
   rt::HeadlessBackend::Options options;

@@ -253,6 +253,29 @@ TEST(MouseDispatch, CaptureKeepsEveryEventOnTheCapturer) {
   EXPECT_EQ(got, expected);
 }
 
+TEST(MouseDispatch, HidingOrDisablingTheCapturerEndsTheCapture) {
+  for (int property : {rt::kPropVisible, rt::kPropDisable}) {
+    Rig rig(LayeredOptions);
+    rig.log->onMouse = [](rt::Control& c, const rt::MouseEvent& e) {
+      if (c.unit().control == 3 && e.kind == rt::MouseKind::ButtonDown) c.SetCapture();
+    };
+    ASSERT_NE(rig.runtime.LoadWindow(LayeredWindow()), nullptr);
+    rig.backend.ScheduleButton(10, {5, 5}, rt::MouseButton::Left, true);
+    rig.backend.ScheduleMove(30, {40, 5}, 1);
+    rig.runtime.Delay(20);
+    rt::Control* three = rig.runtime.FindControl({kWindowId, 3});
+    ASSERT_TRUE(three->HasCapture());
+    rig.runtime.SetProperty(three->unit(), property,
+                            rt::PropertyValue::Int(property == rt::kPropVisible ? 0 : 1));
+    EXPECT_FALSE(three->HasCapture()) << property;
+    rig.runtime.Delay(20);
+    // The drag goes on over 4, which lets it through to 2: 2 gets it, no longer 3.
+    std::vector<std::string> got(rig.log->lines.begin() + 3, rig.log->lines.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"3 down 5,5", "3 leave 40,5", "2 move 40,5"}))
+        << property;
+  }
+}
+
 TEST(MouseDispatch, DoubleClicksByTimeAndDistance) {
   struct Case {
     const char* what;

@@ -333,6 +333,7 @@ TEST_F(SdlBackendTest, TheWindowIconIsSet) {
 }
 
 TEST_F(SdlBackendTest, WakeFromAnotherThreadEndsAWaitAndDeadlinesEndOne) {
+  EXPECT_EQ(backend_->virtualTime(), nullptr);  // real time: no clock for workers to hold
   Open({100, 100}, Point{0, 0});
   while (backend_->WaitEvent(backend_->clock().Now() + 50)) {}  // drain what showing caused
 

@@ -98,22 +98,32 @@ struct KeyEvent {
 
 class Control {
  public:
+  // Takes its window, name, place and design mode from the factory's ControlInit.
   explicit Control(const ControlInit& init);
+  // A control that still lives (dropped by its factory, or freed with its window) leaves its
+  // window's tables here.
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
   // --- Identity and common state -------------------------------------------------------------
+  // Its name: the form's window id and its control id.
   UnitRef unit() const { return unit_; }
+  // The window it lives in, and that window's runtime.
   Window& window() const { return *window_; }
   Runtime& runtime() const;
-  // Window client pixels.
+  // Its rectangle, in window client pixels (common properties 0 to 3).
   Rect bounds() const { return bounds_; }
+  // Whether it is shown (property 5) and takes input (property 6 is its opposite).
   bool visible() const { return visible_; }
   bool enabled() const { return enabled_; }
+  // Whether it lives in a designer rather than a running program (always false in the game).
   bool designMode() const { return designMode_; }
+  // Whether Tab stops at it (ControlDescription::tabStop).
   bool tabStop() const { return tabStop_; }
+  // Property 4: a text the control keeps for its program.
   const std::string& tag() const { return tag_; }
+  // Property 7, as it was written (cursors.h).
   const PropertyValue& mousePointer() const { return mousePointer_; }
   // The shape its MousePointer stands for (cursors.h).
   const CursorShape& cursor() const { return cursor_; }
@@ -171,9 +181,11 @@ class Control {
   virtual bool TakesMouse(Point local) const;
   // Whether a fast second press arrives as MouseKind::DoubleClick (else as ButtonDown).
   virtual bool WantsDoubleClicks() const;
+  // Mouse input for the control (it is under the pointer, holds the capture, or is left).
   virtual void OnMouse(const MouseEvent& event);
   // Keys while the control has the window's focus.
   virtual void OnKey(const KeyEvent& event);
+  // Timer `timerId` (set with SetTimer) is due.
   virtual void OnTimer(int timerId);
   // A common property (0 to 7) has been written and applied by the platform.
   virtual void OnCommonPropertyChanged(int index);
@@ -193,8 +205,10 @@ class Control {
   void UpdateNow();
   // Starts (or restarts) timer `id` with the period in ms (served on the 64 Hz beat, timers.h).
   void SetTimer(int id, std::uint32_t periodMs);
+  // Stops timer `id`; nothing when it is not set.
   void KillTimer(int id);
-  // Mouse capture: every mouse event of the window goes to this control until released.
+  // Mouse capture: every mouse event of the window goes to this control until it releases it,
+  // is hidden, disabled or destroyed. ReleaseCapture: nothing when it does not hold it.
   void SetCapture();
   void ReleaseCapture();
   bool HasCapture() const;

@@ -54,20 +54,25 @@ using ThreadRoutine = std::function<void(std::int32_t parameter)>;
 
 class Runtime final : private WorkerActivity {
  public:
+  // Made on the main thread (which becomes the runtime's main thread) over a backend that
+  // outlives it; attaches its worker accounting to the backend's virtual time, if it has one.
   explicit Runtime(Backend& backend);
   // Stops every worker and joins it, then closes every window without raising events.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
+  // The machine under it, as it was given.
   Backend& backend() const { return backend_; }
   // The 32-bit millisecond tick count of the backend's clock. Any thread.
   std::uint32_t Now() const { return backend_.clock().Now(); }
   // The tick at which the runtime was made: the origin of the 64 Hz beat (timers.h).
   std::uint32_t beatOrigin() const { return beatOrigin_; }
+  // Whether the caller is the thread that made the runtime. Any thread.
   bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
   // --- Units, windows, events ----------------------------------------------------------------
+  // The control types LoadWindow makes controls of, by name.
   ControlRegistry& controlTypes() { return types_; }
   // Loads a window: creates it (hidden, centred unless a position is given), sets its icon,
   // starts its music, creates its controls in order through their types' factories, stacks
@@ -78,6 +83,7 @@ class Runtime final : private WorkerActivity {
   Window* LoadWindow(const WindowDescription& description);
   // The loaded window with that form id (the newest if several), or null.
   Window* FindWindow(std::uint32_t windowId) const;
+  // Every window the runtime holds, the oldest first (a closing one included).
   std::vector<Window*> windows() const;
   // The control a UnitRef names, or null.
   Control* FindControl(UnitRef unit) const;

@@ -37,6 +37,7 @@ inline constexpr std::uint32_t kButtonFaceColor = 0x00F0F0F0;  // 0x00RRGGBB
 inline constexpr std::uint32_t kDoubleClickMs = 500;
 inline constexpr int kDoubleClickDistance = 4;
 
+// A form's window, as Runtime::LoadWindow makes it.
 struct WindowDescription {
   std::uint32_t windowId = 0;  // the form's window id
   std::string title;
@@ -84,9 +85,13 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // The runtime it belongs to.
   Runtime& runtime() const { return *runtime_; }
+  // The form's window id (0 for a message box).
   std::uint32_t windowId() const { return windowId_; }
+  // The backend window it draws into.
   WindowHandle handle() const { return handle_; }
+  // The size of its client area and framebuffer, in pixels.
   Size clientSize() const { return clientSize_; }
   // True from the start of Close on.
   bool closing() const { return closing_; }
@@ -96,7 +101,7 @@ class Window {
   // tab stop added while no control has the focus gets it.
   void AddControl(std::unique_ptr<Control> control);
   // Restacks by control ids from the top down: the first goes to the top, each next directly
-  // below the one before; controls not listed stay below them in their order.
+  // below the one before; controls not listed stay below them in the order they had.
   void ApplyStacking(const std::vector<std::uint32_t>& topDown);
   // The control with that id, or null (also for one being destroyed).
   Control* FindControl(std::uint32_t controlId) const;
@@ -136,15 +141,16 @@ class Window {
   // Starts or restarts the control's timer `id`: it fires on the first 64 Hz beat at or after
   // period ms from now, and so on (timers.h).
   void SetControlTimer(Control& control, int id, std::uint32_t period);
+  // Stops the control's timer `id`; nothing when it is not set.
   void KillControlTimer(const Control& control, int id);
   // Mouse capture: every mouse event of the window goes to the capturing control until it
-  // releases it, is hidden, disabled or destroyed.
+  // releases it, is hidden, disabled or destroyed. A control of this window only.
   void SetCapture(Control& control);
   // Releases the capture if the control holds it.
   void ReleaseCapture(const Control& control);
   // The capturing control, or null.
   Control* capture() const { return capture_; }
-  // Gives the control the keyboard focus.
+  // Gives the control (of this window) the keyboard focus.
   void SetFocus(Control& control);
   // The control that has the keyboard focus, or null.
   Control* focus() const { return focus_ != nullptr && focus_->alive() ? focus_ : nullptr; }

@@ -7,7 +7,10 @@
 // nothing at all is left to happen (no input, no deadline, every worker waiting for ever), the
 // newest open window gets a CloseRequested, which ends the run. Time stands still while any
 // worker runs, so a worker that never waits (an endless loop, or commands issued back to back
-// without a Delay) keeps the clock where it is for as long as it runs.
+// without a Delay) keeps the clock where it is for as long as it runs. It learns when the
+// workers wait by answering Backend::virtualTime() with itself (on the real clock: null), where
+// the runtime attaches its worker accounting (virtual_time.h). It is also the platform's
+// dummy driver: the simplest true answer to every entry of the backend table (backend.h).
 //
 // Tests script input at virtual ticks (window 0 means the oldest window open at that moment),
 // read what each window presented, what was played, the cursor last set and the message boxes

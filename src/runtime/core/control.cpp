@@ -40,6 +40,7 @@ void Control::OnDestroy() {}
 // --- Common properties -----------------------------------------------------------------------
 
 void Control::TakeFormSettings(const ControlDescription& d) {
+  if (window_ != nullptr && window_->Holds(*this)) return;  // joined: only property writes now
   visible_ = d.visible;
   enabled_ = !d.disabled;
   tag_ = d.tag;

@@ -145,7 +145,8 @@ class Control {
   // --- Common properties (0 to 7, units.h) ---------------------------------------------------
   // Takes the form's settings (visible, disabled, tag, tab stop, pointer) while the control has
   // not joined its window yet: nothing is painted and no callback runs. The window loader calls
-  // it between the factory and Window::AddControl.
+  // it between the factory and Window::AddControl; once the control is in its window it does
+  // nothing (property writes change it from then on).
   void TakeFormSettings(const ControlDescription& description);
   // Writes common property `index` as a property write does: left, top, width and height move
   // or size the control (a negative size counts as 0) and repaint its old and new place when

@@ -19,9 +19,9 @@
 //   input      WaitEvent, Wake    the loop's one place of sleep, and its wake-up from any thread
 //   dialogs    ChooseFileToOpen   a design-time file chooser
 //
-// The headless backend is the platform's dummy driver: just enough of each entry to make the
-// runtime believe it has a machine, in the simplest way that is still true, so read it first
-// when writing another backend.
+// The headless backend is the platform's dummy driver: every entry answered in the simplest
+// way that is still true (a virtual clock, scripted input, framebuffers kept in memory); read
+// it first when writing another backend.
 //
 // Threads: every call is made on the main thread except Wake, clock().Now() and sound(),
 // which any thread may use.

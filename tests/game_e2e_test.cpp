@@ -219,6 +219,12 @@ class GameE2eTest : public ::testing::Test {
 
 TEST_F(GameE2eTest, GreetsUnderTheResetCaptionThenBirdsFlyInTheirRows) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
+  // Started from the tests' folder, the game works in its own folder, beside its frames.
+  std::error_code error;
+  const auto workingDirectory =
+      std::filesystem::read_symlink("/proc/" + std::to_string(game_->pid()) + "/cwd", error);
+  EXPECT_EQ(workingDirectory,
+            std::filesystem::canonical(BIRDSHOOT_GAME_EXE).parent_path()) << error.message();
   const PixelRect box = GreetingInField();
   // While the greeting is up no bird exists: the field is its background, except under the
   // greeting, the label and the button.

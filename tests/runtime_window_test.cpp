@@ -285,7 +285,13 @@ TEST(MouseDispatch, DoubleClicksByTimeAndDistance) {
     std::string secondKind;
   };
   const Case cases[] = {
-      {"fast and near, opted in", 400, {9, 9}, {5, 5}, "double"},
+      {"fast and near, opted in", 400, {5, 5}, {5, 5}, "double"},
+      {"the area's top left corner", 400, {3, 3}, {5, 5}, "double"},
+      {"the area's bottom right corner", 400, {6, 6}, {5, 5}, "double"},
+      {"one column right of the area", 400, {7, 5}, {5, 5}, "down"},
+      {"one row above the area", 400, {5, 2}, {5, 5}, "down"},
+      {"three pixels left", 400, {2, 5}, {5, 5}, "down"},
+      {"just in time", 500, {5, 5}, {5, 5}, "double"},
       {"too late", 520, {5, 5}, {5, 5}, "down"},
       {"too far", 400, {10, 5}, {5, 5}, "down"},
       {"control without double clicks", 400, {45, 5}, {45, 5}, "down"},

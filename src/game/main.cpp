@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "runtime/core/error_box.h"
+#include "runtime/core/files.h"
 #include "runtime/core/runtime.h"
 #include "runtime/sdl/sdl_backend.h"
 
@@ -11,6 +12,7 @@ constexpr const char* kLoadFailed = "载入启动窗口失败";
 }
 
 int main() {
+  rt::EnterRunDirectory();  // where it is started from plays no part
   std::unique_ptr<rt::SdlBackend> backend = rt::SdlBackend::Create();
   if (!backend) rt::FailWithRuntimeError(nullptr, kLoadFailed);
   rt::Runtime runtime(*backend);

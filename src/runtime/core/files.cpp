@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include "runtime/base/limits.h"
 
@@ -27,17 +28,27 @@ class FileDescriptor {
   int fd_;
 };
 
-}  // namespace
-
-std::string GetRunDirectory() {
+// The program file's directory without a trailing '/' ("" for the root); nothing when the
+// program file cannot be read.
+std::optional<std::string> ProgramDirectory() {
   std::string path(PATH_MAX, '\0');
   ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::nullopt;
   path.resize(static_cast<std::size_t>(n));
   std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
+  if (slash == std::string::npos) return std::nullopt;
   path.resize(slash);  // "/prog" gives "": the root without its trailing '/'
   return path;
+}
+
+}  // namespace
+
+std::string GetRunDirectory() { return ProgramDirectory().value_or(std::string()); }
+
+bool EnterRunDirectory() {
+  const auto directory = ProgramDirectory();
+  if (!directory) return false;
+  return ::chdir(directory->empty() ? "/" : directory->c_str()) == 0;
 }
 
 Bytes ReadFileBytes(const std::string& path) {

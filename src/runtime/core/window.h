@@ -33,9 +33,19 @@ class Runtime;
 
 inline constexpr std::uint32_t kButtonFaceColor = 0x00F0F0F0;  // 0x00RRGGBB
 // Two presses of one button on one control are a double click when the second comes within
-// this many ms of the first and within this many pixels on each axis.
+// kDoubleClickMs of the first and inside the double-click area: a rectangle of
+// kDoubleClickWidth x kDoubleClickHeight pixels centred on the first press, so for a first
+// press at x the second's column lies in x - 2 .. x + 1 (and likewise its row).
 inline constexpr std::uint32_t kDoubleClickMs = 500;
-inline constexpr int kDoubleClickDistance = 4;
+inline constexpr int kDoubleClickWidth = 4;
+inline constexpr int kDoubleClickHeight = 4;
+
+// True when `second` lies inside the double-click area around `first` (above).
+constexpr bool InDoubleClickArea(Point first, Point second) {
+  const int dx = second.x - first.x + kDoubleClickWidth / 2;
+  const int dy = second.y - first.y + kDoubleClickHeight / 2;
+  return dx >= 0 && dx < kDoubleClickWidth && dy >= 0 && dy < kDoubleClickHeight;
+}
 
 // A form's window, as Runtime::LoadWindow makes it.
 struct WindowDescription {

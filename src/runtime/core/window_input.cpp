@@ -101,8 +101,7 @@ void Window::HandleMouse(const InputEvent& event) {
     bool isDouble = target != nullptr && last.valid && last.control.alive() &&
                     last.target == target && last.button == event.button &&
                     sincePress >= 0 && static_cast<std::uint32_t>(sincePress) <= kDoubleClickMs &&
-                    std::abs(event.position.x - last.position.x) <= kDoubleClickDistance &&
-                    std::abs(event.position.y - last.position.y) <= kDoubleClickDistance;
+                    InDoubleClickArea(last.position, event.position);
     if (isDouble) {
       lastPress_.valid = false;  // a third press starts a new pair
       if (target->WantsDoubleClicks()) kind = MouseKind::DoubleClick;

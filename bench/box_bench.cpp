@@ -150,22 +150,22 @@ class Scene {
   // The birds that flew or fell too far are put back, and lost ones made anew.
   void KeepSteady() {
     for (int b = 0; b < kBirds; ++b) {
-      animbox::SpriteObject* o = box_->FindObject(birds_[b]);
+      animbox::SpriteObject* o = box_->store().FindObject(birds_[b]);
       if (o == nullptr) {
         birds_[b] = NewBird(b);
         continue;
       }
       if (o->PixelLeft() > kFieldW - 130) box_->SetPosition(*o, StartX(b), o->top);
-      if (o->advanceState == animbox::kAdvanceIdle) Fly(birds_[b], b);
+      if (o->advance.state == animbox::kAdvanceIdle) Fly(birds_[b], b);
     }
     for (int s = 0; s < kShotBirds; ++s) {
-      animbox::SpriteObject* o = box_->FindObject(shots_[s]);
+      animbox::SpriteObject* o = box_->store().FindObject(shots_[s]);
       if (o == nullptr) {
         shots_[s] = NewShotBird(s);
         continue;
       }
       if (o->PixelTop() > kFieldH - kShotH - 20) box_->SetPosition(*o, o->left, 40.0);
-      if (o->advanceState == animbox::kAdvanceIdle) Fall(shots_[s]);
+      if (o->advance.state == animbox::kAdvanceIdle) Fall(shots_[s]);
     }
   }
   std::size_t PresentCount() const { return backend_.presents().size(); }
@@ -194,7 +194,7 @@ class Scene {
     return id;
   }
   void Fly(animbox::ObjectId id, int b) {
-    animbox::CartoonBox::AdvanceRequest r;
+    animbox::AdvanceRequest r;
     r.step = 10;
     r.interval = 1 + b % 20;
     animbox::AutoAdvance(runtime_, kBox, id, r);
@@ -207,7 +207,7 @@ class Scene {
     return id;
   }
   void Fall(animbox::ObjectId id) {
-    animbox::CartoonBox::AdvanceRequest r;
+    animbox::AdvanceRequest r;
     r.step = 10;
     r.interval = 1;
     r.destroyWhenStopped = true;
@@ -248,7 +248,7 @@ void BM_Beat(benchmark::State& state) {
     scene.KeepSteady();
   }
   const double perBeat = beats > 0 ? 1.0 / static_cast<double>(beats) : 0;
-  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  state.counters["objects"] = static_cast<double>(scene.box().store().objects().size());
   // Pixels composed per beat, and the tick's share of the beat (the rest is the paint).
   state.counters["dirty_px"] = static_cast<double>(dirty) * perBeat;
   state.counters["tick_us"] = tickSeconds * 1e6 * perBeat;
@@ -267,11 +267,11 @@ void BM_FullFrame(benchmark::State& state) {
   const rt::Rect all{0, 0, kFieldW, kFieldH};
   for (auto _ : state) {
     animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(),
-                         scene.box().objects());
+                         scene.box().store().objects());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
-  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  state.counters["objects"] = static_cast<double>(scene.box().store().objects().size());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
 }
 BENCHMARK(BM_FullFrame)->Name("FullFrame/ours")->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
@@ -324,7 +324,7 @@ void BM_ObjectAt(benchmark::State& state) {
     hits += id > 0 ? 1 : 0;
     i = (i + 1) % points.size();
   }
-  state.counters["objects"] = static_cast<double>(scene.box().objects().size());
+  state.counters["objects"] = static_cast<double>(scene.box().store().objects().size());
   state.counters["hit_share"] =
       state.iterations() > 0 ? static_cast<double>(hits) / static_cast<double>(state.iterations())
                              : 0;

@@ -68,21 +68,21 @@ struct PoolFigures {
 // Reads the pool after a game's 50 birds and stops the program if they do not share one display.
 PoolFigures CheckBirds(const animbox::CartoonBox& box) {
   PoolFigures f;
-  f.entries = box.pool().entryCount();
-  f.heldBytes = box.pool().heldBytes();
+  f.entries = box.store().pool().entryCount();
+  f.heldBytes = box.store().pool().heldBytes();
   std::set<const sprite::SpritePicture*> displays;
-  for (const auto& o : box.objects()) {
-    displays.insert(o->displayPicture);
-    if (o->displayPicture == nullptr || o->displayPicture->frameCount() != kFrames) {
+  for (const auto& o : box.store().objects()) {
+    displays.insert(o->look.display.get());
+    if (o->look.display == nullptr || o->look.display->frameCount() != kFrames) {
       std::fprintf(stderr, "error: bird %d has no display picture of %d frames\n", o->id, kFrames);
       std::exit(EXIT_FAILURE);
     }
   }
   f.displays = displays.size();
-  if (box.objects().size() != static_cast<std::size_t>(kBirds) || f.displays != 1) {
+  if (box.store().objects().size() != static_cast<std::size_t>(kBirds) || f.displays != 1) {
     std::fprintf(stderr,
                  "error: %zu birds show %zu distinct display pictures; the pool must hold one\n",
-                 box.objects().size(), f.displays);
+                 box.store().objects().size(), f.displays);
     std::exit(EXIT_FAILURE);
   }
   return f;
@@ -113,11 +113,11 @@ void BM_AddObjectPicture(benchmark::State& state) {
   for (auto _ : state) {
     for (int b = 0; b < kBirds; ++b) {
       const animbox::ObjectId id = field.box->CreateObject(nullptr, -110, 100 + b, true, "");
-      for (const auto& file : frames.files) field.box->AddObjectPicture(id, file, -1, 10);
+      for (const auto& file : frames.files) field.box->store().AddObjectPicture(id, file, -1, 10);
     }
     state.PauseTiming();
     figures = CheckBirds(*field.box);
-    field.box->DestroyAllObjects();
+    field.box->store().DestroyAllObjects();
     state.ResumeTiming();
   }
   Report(state, figures, "AddObjectPicture");
@@ -149,11 +149,11 @@ void BM_AddDecodedPicture(benchmark::State& state) {
     for (int b = 0; b < kBirds; ++b) {
       const animbox::ObjectId id = field.box->CreateObject(nullptr, -110, 100 + b, true, "");
       for (int n = 0; n < kFrames; ++n)
-        field.box->AddDecodedPicture(id, std::move(copies[b * kFrames + n]), 10);
+        field.box->store().AddDecodedPicture(id, std::move(copies[b * kFrames + n]), 10);
     }
     state.PauseTiming();
     figures = CheckBirds(*field.box);
-    field.box->DestroyAllObjects();
+    field.box->store().DestroyAllObjects();
     state.ResumeTiming();
   }
   Report(state, figures, "AddDecodedPicture");

@@ -2,6 +2,10 @@
 // path-loops rule, missing boxes and ids.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "animbox/path_points.h"
@@ -27,26 +31,26 @@ TEST(BoxCommands, CreateObjectWithAbsentOptionalArguments) {
   // Template left out, visible and name left out: a blank, visible object.
   const std::vector<CommandArg> blank = {kBox, Absent{}, 5, -6, Absent{}, Absent{}};
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, blank), 1);
-  const animbox::SpriteObject* o = w.box->FindObject(1);
+  const animbox::SpriteObject* o = w.box->store().FindObject(1);
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->visible);
-  EXPECT_EQ(o->sourcePicture, nullptr);
+  EXPECT_EQ(o->look.source, nullptr);
   EXPECT_EQ(o->left, 5.0);
   EXPECT_EQ(o->top, -6.0);
   // A shorter list reads as absent at the end.
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, std::vector<CommandArg>{kBox}), 2);
-  EXPECT_TRUE(w.box->FindObject(2)->visible);
+  EXPECT_TRUE(w.box->store().FindObject(2)->visible);
   // From the template, invisible, named.
   const std::vector<CommandArg> cloned = {kBox, boxtest::TemplateRef(0), 1, 2, false,
                                           std::string("bird")};
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, cloned), 3);
-  EXPECT_FALSE(w.box->FindObject(3)->visible);
-  EXPECT_EQ(w.box->FindObject(3)->name, "bird");
-  EXPECT_NE(w.box->FindObject(3)->sourcePicture, nullptr);
+  EXPECT_FALSE(w.box->store().FindObject(3)->visible);
+  EXPECT_EQ(w.box->store().FindObject(3)->name, "bird");
+  EXPECT_NE(w.box->store().FindObject(3)->look.source, nullptr);
   // A UnitRef naming no template makes a blank object.
   const std::vector<CommandArg> stray = {kBox, rt::UnitRef{boxtest::kWindowId, 999}, 0, 0};
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdCreateObject, stray), 4);
-  EXPECT_EQ(w.box->FindObject(4)->sourcePicture, nullptr);
+  EXPECT_EQ(w.box->store().FindObject(4)->look.source, nullptr);
 }
 
 TEST(BoxCommands, AMissingBoxOrAnUnknownCommandDoesNothing) {
@@ -68,8 +72,8 @@ TEST(BoxCommands, AMissingBoxOrAnUnknownCommandDoesNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(CallBoxCommand(w.runtime, c.command, c.args), 0) << c.name;
   }
-  EXPECT_TRUE(w.box->objects().empty());
-  EXPECT_EQ(w.box->nextId(), 1);
+  EXPECT_TRUE(w.box->store().objects().empty());
+  EXPECT_EQ(w.box->store().nextId(), 1);
 }
 
 TEST(BoxCommands, GettersDestroyObjectsAndDestroyAll) {
@@ -77,7 +81,7 @@ TEST(BoxCommands, GettersDestroyObjectsAndDestroyAll) {
   ObjectId a = animbox::CreateObject(w.runtime, kBox, std::nullopt, -3, 8);
   ObjectId b = animbox::CreateObject(w.runtime, kBox, std::nullopt, 4, 5);
   ObjectId c = animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0);
-  w.box->FindObject(a)->left = -3.7;
+  w.box->store().FindObject(a)->left = -3.7;
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectLeft, std::vector<CommandArg>{kBox, a}), -3);
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectTop, std::vector<CommandArg>{kBox, b}), 5);
   EXPECT_EQ(CallBoxCommand(w.runtime, animbox::kCmdGetObjectLeft, std::vector<CommandArg>{kBox, 99}), 0);
@@ -89,10 +93,10 @@ TEST(BoxCommands, GettersDestroyObjectsAndDestroyAll) {
   // One live id and one that names no object: only the live one goes.
   CallBoxCommand(w.runtime, animbox::kCmdDestroyObjects, std::vector<CommandArg>{kBox, 42, b});
   EXPECT_EQ(raised, (std::vector<std::int32_t>{b}));
-  EXPECT_EQ(w.box->objects().size(), 2u);
+  EXPECT_EQ(w.box->store().objects().size(), 2u);
   CallBoxCommand(w.runtime, animbox::kCmdDestroyAllObjects, std::vector<CommandArg>{kBox});
   EXPECT_EQ(raised, (std::vector<std::int32_t>{b, a, c}));
-  EXPECT_TRUE(w.box->objects().empty());
+  EXPECT_TRUE(w.box->store().objects().empty());
 }
 
 TEST(BoxCommands, DestroyObjectsStopsWhenAHandlerDestroysTheBox) {
@@ -116,31 +120,31 @@ TEST(BoxCommands, AddObjectPictureAndPlayAnimationDefaults) {
   const auto png = boxtest::SolidPng(3, 3, 0xFF00FF00, 0xFF0000FF);
   CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
                  std::vector<CommandArg>{kBox, id, rt::Bytes(png), Absent{}, Absent{}});
-  const sprite::SpritePicture* p = w.box->FindObject(id)->sourcePicture;
+  const sprite::SpritePicture* p = w.box->store().FindObject(id)->look.source.get();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->frame(0).colorKey, sprite::kNoColorKey);
   EXPECT_EQ(p->frame(0).delayMs, 10);
   // Automatic key, explicit delay.
   CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
                  std::vector<CommandArg>{kBox, id, rt::Bytes(png), -2, 33});
-  p = w.box->FindObject(id)->sourcePicture;
+  p = w.box->store().FindObject(id)->look.source.get();
   EXPECT_EQ(p->frame(1).colorKey, 0xFF0000u);
   EXPECT_EQ(p->frame(1).delayMs, 33);
   // Bytes of another kind count as empty: nothing changes.
   CallBoxCommand(w.runtime, animbox::kCmdAddObjectPicture,
                  std::vector<CommandArg>{kBox, id, std::string("not bytes")});
-  EXPECT_EQ(w.box->FindObject(id)->sourcePicture->frameCount(), 2);
+  EXPECT_EQ(w.box->store().FindObject(id)->look.source->frameCount(), 2);
 
   CallBoxCommand(w.runtime, animbox::kCmdPlayAnimation, std::vector<CommandArg>{kBox, id, 0, Absent{}, 50});
-  const animbox::SpriteObject& o = *w.box->FindObject(id);
-  EXPECT_TRUE(o.animating);
-  EXPECT_EQ(o.loopsLeft, 0);
-  EXPECT_FALSE(o.destroyAfterLoops);
-  EXPECT_EQ(o.frameDelayExtra, 50);
-  EXPECT_EQ(o.loopDelay, 0);
+  const animbox::SpriteObject& o = *w.box->store().FindObject(id);
+  EXPECT_TRUE(o.animation.running);
+  EXPECT_EQ(o.animation.loopsLeft, 0);
+  EXPECT_FALSE(o.animation.destroyAfterLoops);
+  EXPECT_EQ(o.animation.frameDelayExtra, 50);
+  EXPECT_EQ(o.animation.loopDelay, 0);
   CallBoxCommand(w.runtime, animbox::kCmdPlayAnimation, std::vector<CommandArg>{kBox, id, 2, 1, 0, 70});
-  EXPECT_TRUE(o.destroyAfterLoops);
-  EXPECT_EQ(o.loopDelay, 70);
+  EXPECT_TRUE(o.animation.destroyAfterLoops);
+  EXPECT_EQ(o.animation.loopDelay, 70);
 }
 
 class AutoAdvanceArgs : public ::testing::Test {
@@ -148,7 +152,7 @@ class AutoAdvanceArgs : public ::testing::Test {
   // A 20 x 10 picture at (0, 0): the centre is (10, 5).
   BoxWindow w{{WithPicture(boxtest::SolidPng(20, 10, 0xFF0000FF))}};
   ObjectId id = animbox::CreateObject(w.runtime, kBox, boxtest::TemplateRef(0), 0, 0);
-  const animbox::SpriteObject& object() { return *w.box->FindObject(id); }
+  const animbox::SpriteObject& object() { return *w.box->store().FindObject(id); }
   // id, step, interval and the seven optional arguments, all left out.
   std::vector<CommandArg> Args(std::size_t count) {
     std::vector<CommandArg> a = {kBox, id, 10, 15, Absent{}, Absent{}, Absent{},
@@ -160,28 +164,28 @@ class AutoAdvanceArgs : public ::testing::Test {
 
 TEST_F(AutoAdvanceArgs, OptionalArgumentsTakeTheirDefaults) {
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, Args(3));
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceRunning);
-  EXPECT_EQ(object().advanceStep, 10);
-  EXPECT_EQ(object().advanceInterval, 15);
-  EXPECT_EQ(object().distanceLeft, 0);
-  EXPECT_EQ(object().advanceStopTick, 0u);
-  EXPECT_EQ(object().stopOnCollision, 0);
-  EXPECT_EQ(object().boundaryStop, 0);
-  EXPECT_FALSE(object().destroyWhenStopped);
-  EXPECT_TRUE(object().pathPoints.empty());
-  EXPECT_EQ(object().pathLoops, 1);
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceRunning);
+  EXPECT_EQ(object().advance.step, 10);
+  EXPECT_EQ(object().advance.interval, 15);
+  EXPECT_EQ(object().advance.distanceLeft, 0);
+  EXPECT_EQ(object().advance.stopTick, 0u);
+  EXPECT_EQ(object().advance.stopOnCollision, 0);
+  EXPECT_EQ(object().advance.boundaryStop, 0);
+  EXPECT_FALSE(object().advance.destroyWhenStopped);
+  EXPECT_TRUE(object().advance.path.empty());
+  EXPECT_EQ(object().advance.pathLoops, 1);
 
   std::vector<CommandArg> all = {kBox, id, 10, 15, 100, 200, 1, 2, true,
                                  rt::IntArray{{0, 3, 4}, 1}, 0};
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, all);
-  EXPECT_EQ(object().distanceLeft, 100);
-  EXPECT_EQ(object().advanceStopTick, w.runtime.Now() + 200);
-  EXPECT_EQ(object().stopOnCollision, 1);
-  EXPECT_EQ(object().boundaryStop, 2);
-  EXPECT_TRUE(object().destroyWhenStopped);
-  EXPECT_EQ(object().pathLoops, 0);
-  ASSERT_EQ(animbox::PathPointCount(object().pathPoints), 1u);
-  EXPECT_EQ(animbox::PathPointAt(object().pathPoints, 0), (animbox::PathPoint{13, 9}));
+  EXPECT_EQ(object().advance.distanceLeft, 100);
+  EXPECT_EQ(object().advance.stopTick, w.runtime.Now() + 200);
+  EXPECT_EQ(object().advance.stopOnCollision, 1);
+  EXPECT_EQ(object().advance.boundaryStop, 2);
+  EXPECT_TRUE(object().advance.destroyWhenStopped);
+  EXPECT_EQ(object().advance.pathLoops, 0);
+  ASSERT_EQ(animbox::PathPointCount(object().advance.path), 1u);
+  EXPECT_EQ(animbox::PathPointAt(object().advance.path, 0), (animbox::PathPoint{13, 9}));
 }
 
 TEST_F(AutoAdvanceArgs, PathLoopsCountOnlyWhenTheTenthArgumentIsPassed) {
@@ -204,7 +208,7 @@ TEST_F(AutoAdvanceArgs, PathLoopsCountOnlyWhenTheTenthArgumentIsPassed) {
   };
   for (const Case& c : cases) {
     CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, c.args);
-    EXPECT_EQ(object().pathLoops, c.expected) << c.name;
+    EXPECT_EQ(object().advance.pathLoops, c.expected) << c.name;
   }
 }
 
@@ -212,22 +216,93 @@ TEST_F(AutoAdvanceArgs, APathOfMoreThanOneDimensionIsNoPath) {
   std::vector<CommandArg> a = Args(10);
   a[9] = rt::IntArray{{0, 3, 4, 0, 5, 6}, 2};
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceRunning);
-  EXPECT_TRUE(object().pathPoints.empty());
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceRunning);
+  EXPECT_TRUE(object().advance.path.empty());
   a[9] = rt::IntArray{{0, 3, 4, 0, 5, 6}, 1};
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
-  EXPECT_EQ(animbox::PathPointCount(object().pathPoints), 2u);
+  EXPECT_EQ(animbox::PathPointCount(object().advance.path), 2u);
 }
 
 TEST_F(AutoAdvanceArgs, StepZeroOrAMissingObjectIsIgnored) {
   std::vector<CommandArg> a = Args(3);
   a[2] = 0;
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceIdle);
   a[2] = 10;
   a[1] = id + 1;
   CallBoxCommand(w.runtime, animbox::kCmdAutoAdvance, a);
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceIdle);
+}
+
+// --- The box around its store -------------------------------------------------------------------
+
+// The command hands out the store's last id, then 0.
+TEST(BoxIds, CreateObjectGivesZeroOnceTheIdsAreUsedUp) {
+  BoxWindow w;
+  w.box->store().StartIdsAt(INT32_MAX);
+  EXPECT_EQ(animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0), INT32_MAX);
+  EXPECT_EQ(animbox::CreateObject(w.runtime, kBox, std::nullopt, 0, 0), 0);
+  EXPECT_EQ(w.box->store().objects().size(), 1u);
+}
+
+// A template's CreateSound and an object's DestroySound play once each, never looped.
+TEST(BoxSounds, CreateAndDestroySoundsPlayOnce) {
+  sprite::CartoonObjectData d = WithPicture(boxtest::SolidPng(4, 4, 0xFF0000FF));
+  d.CreateSound = {1, 2, 3, 4, 5};
+  d.DestroySound = {1, 2, 3};
+  BoxWindow w({d});
+  const ObjectId id = w.box->CreateObject(w.Template(0), 0, 0, true, {});
+  w.box->store().DestroyById(id);
+  const auto plays = w.plays();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].bytes, 5u);
+  EXPECT_EQ(plays[1].bytes, 3u);
+  EXPECT_FALSE(plays[0].loop);
+  EXPECT_FALSE(plays[1].loop);
+}
+
+class BoxDestroying : public ::testing::Test {
+ protected:
+  BoxDestroying() {
+    sprite::CartoonObjectData d = WithPicture(boxtest::SolidPng(4, 4, 0xFF0000FF));
+    d.DestroySound = {1, 2, 3};
+    w = std::make_unique<BoxWindow>(std::vector<sprite::CartoonObjectData>{d});
+    for (int i = 0; i < 3; ++i) w->box->CreateObject(w->Template(0), i * 10, 0, true, {});
+    w->OnBoxEvent(animbox::kObjectDestroyingEvent, [this](rt::EventRecord& e) {
+      raised.push_back(e.args[0]);
+      if (handler) handler();
+    });
+  }
+  std::unique_ptr<BoxWindow> w;
+  std::vector<std::int32_t> raised;
+  std::function<void()> handler;
+};
+
+TEST_F(BoxDestroying, AHandlerThatClosesTheWindowStopsDestroyAllObjectsAtOnce) {
+  handler = [this] { w->window->Close(); };
+  rt::Control::AliveToken alive = w->box->aliveToken();
+  EXPECT_EQ(w->box->store().DestroyAllObjects(), animbox::kBoxDestroyed);
+  EXPECT_EQ(raised, (std::vector<std::int32_t>{1}));
+  EXPECT_FALSE(alive.alive());
+  EXPECT_TRUE(w->plays().empty());  // the box's own destruction plays nothing
+}
+
+TEST_F(BoxDestroying, AHandlerThatDestroysTheBoxControl) {
+  handler = [this] { w->runtime.DestroyControl(kBox); };
+  EXPECT_EQ(w->box->store().DestroyById(3), animbox::kBoxDestroyed);
+  EXPECT_EQ(raised.size(), 1u);
+  EXPECT_TRUE(w->plays().empty());
+}
+
+TEST_F(BoxDestroying, TheBoxsDestructionFreesEverythingWithoutEventsOrSounds) {
+  animbox::CartoonBox* box = w->box;
+  w->runtime.DestroyControl(kBox);
+  // The runtime keeps a destroyed control's memory until its loop runs again.
+  EXPECT_TRUE(box->store().objects().empty());
+  EXPECT_EQ(box->store().pool().entryCount(), 0u);
+  EXPECT_EQ(box->store().nextId(), 1);
+  EXPECT_TRUE(raised.empty());
+  EXPECT_TRUE(w->plays().empty());
 }
 
 }  // namespace

@@ -35,15 +35,15 @@ std::vector<std::uint32_t> Reference(const rt::Rect& area, const BackgroundLayer
       if (x >= 0 && y >= 0 && x < layer.width && y < layer.height)
         v = layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
       for (const auto& o : objects) {
-        const sprite::SpritePicture* p = o->displayPicture;
+        const sprite::SpritePicture* p = o->look.display.get();
         if (!o->visible || p == nullptr || p->empty()) continue;
-        if (o->frameIndex < 0 || o->frameIndex >= p->frameCount()) continue;
+        if (o->animation.frameIndex < 0 || o->animation.frameIndex >= p->frameCount()) continue;
         const std::int64_t ox = o->PixelLeft(), oy = o->PixelTop();
         if (x < ox || y < oy || x >= ox + p->width() || y >= oy + p->height()) continue;
-        const sprite::SpriteFrame& f = p->frame(o->frameIndex);
+        const sprite::SpriteFrame& f = p->frame(o->animation.frameIndex);
         v = reference::BlendPixel(
             f.pixels[static_cast<std::size_t>((y - oy) * p->width() + (x - ox))], v,
-            sprite::MulDiv(o->alpha, 255, 100), f.colorKey);
+            sprite::MulDiv(o->look.alpha, 255, 100), f.colorKey);
       }
       out.push_back(v & 0x00FFFFFFu);
     }
@@ -97,10 +97,10 @@ std::vector<std::uint32_t> MixedPixels(Lcg& rng, std::size_t n, std::uint32_t ke
 
 // The pictures and objects of a composition test, owned together.
 struct Scene {
-  std::vector<std::unique_ptr<sprite::SpritePicture>> pictures;
+  animbox::PicturePool pool;  // before the objects, whose references go first
   std::vector<std::unique_ptr<SpriteObject>> objects;
 
-  sprite::SpritePicture* Picture(Lcg& rng, int w, int h, int frames, std::uint32_t key) {
+  animbox::PictureRef Picture(Lcg& rng, int w, int h, int frames, std::uint32_t key) {
     std::vector<sprite::SpriteFrame> fs;
     for (int i = 0; i < frames; ++i) {
       // Each frame its own key (or none), so the current frame's key is the one that counts.
@@ -110,16 +110,15 @@ struct Scene {
                     MixedPixels(rng, static_cast<std::size_t>(w) * h,
                                 k == sprite::kNoColorKey ? 0 : sprite::ColorToPixel(k))});
     }
-    pictures.push_back(std::make_unique<sprite::SpritePicture>(w, h, std::move(fs)));
-    return pictures.back().get();
+    return pool.Intern(std::make_unique<sprite::SpritePicture>(w, h, std::move(fs)));
   }
-  SpriteObject& Add(sprite::SpritePicture* picture, double left, double top, int alpha = 0) {
+  SpriteObject& Add(animbox::PictureRef picture, double left, double top, int alpha = 0) {
     auto o = std::make_unique<SpriteObject>();
     o->id = static_cast<animbox::ObjectId>(objects.size() + 1);
-    o->displayPicture = picture;
+    o->look.display = std::move(picture);
     o->left = left;
     o->top = top;
-    o->alpha = alpha;
+    o->look.alpha = alpha;
     objects.push_back(std::move(o));
     return *objects.back();
   }
@@ -175,17 +174,16 @@ TEST(ComposeArea, FollowsTheBlendingRuleForABusySceneInEveryArea) {
   s.Add(s.Picture(rng, 30, 20, 1, none), 10, 5);                        // plain
   s.Add(s.Picture(rng, 25, 25, 1, 0x00336699), -12, -7, 30);            // key, alpha, negative
   s.Add(s.Picture(rng, 40, 30, 1, none), 95, 70, 50);                   // beyond right, bottom
-  s.Add(s.Picture(rng, 33, 21, 3, 0x00102030), 40, 30).frameIndex = 2;  // the third frame
+  s.Add(s.Picture(rng, 33, 21, 3, 0x00102030), 40, 30).animation.frameIndex = 2;  // the third frame
   s.Add(s.Picture(rng, 20, 20, 1, none), 20.9, -1.5, 10);               // reals truncated
   s.Add(s.Picture(rng, 17, 9, 1, none), -0.7, 80.99);                   // -0.7 draws at 0
   s.Add(s.Picture(rng, 50, 40, 1, none), 1e9, 5);                       // far right
   s.Add(s.Picture(rng, 50, 40, 1, none), -3e9, 0);                      // far left, clamped
   s.Add(s.Picture(rng, 60, 40, 1, none), 2147483600.0, 2147483600.0);   // corner beyond i32
   s.Add(s.Picture(rng, 120, 90, 1, none), 0, 0).visible = false;        // not drawn
-  s.Add(nullptr, 0, 0);                                                 // no display picture
-  s.Add(s.pictures.emplace_back(std::make_unique<sprite::SpritePicture>()).get(), 0, 0);  // empty
-  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).frameIndex = 5;  // no such frame
-  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).frameIndex = -1;
+  s.Add({}, 0, 0);                                                      // no display picture
+  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).animation.frameIndex = 5;  // no such frame
+  s.Add(s.Picture(rng, 120, 90, 2, none), 0, 0).animation.frameIndex = -1;
   s.Add(s.Picture(rng, 120, 90, 1, none), 0, 0, 100);       // fully transparent
   s.Add(s.Picture(rng, 28, 28, 1, none), 25, 12, -20);      // copies T bytes
   s.Add(s.Picture(rng, 35, 35, 1, 0x00FFFFFF), 30, 15, 0);  // over the others
@@ -216,9 +214,8 @@ TEST(ComposeArea, TransparencyBytesNeverReachTheTarget) {
   // whole by the blending rule: both arrive without T.
   const BackgroundLayer layer{2, 1, {0xFF123456u, 0x80ABCDEFu}};
   Scene s;
-  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
-      1, 1, std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x28445566u}}}));
-  s.Add(s.pictures.back().get(), 1, 0, -20);
+  s.Add(s.pool.Intern(sprite::SpritePicture(
+      1, 1, std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x28445566u}}})), 1, 0, -20);
   Target t(2, 1);
   ComposeArea(t.At(), {0, 0, 2, 1}, layer, s.objects);
   EXPECT_EQ(t.Area(), (std::vector<std::uint32_t>{0x123456u, 0x445566u}));
@@ -229,14 +226,12 @@ TEST(ComposeArea, LaterObjectsCoverEarlierOnesAndKeysLetTheLayerThrough) {
   // of the key colour: left stays red (B's key), right becomes green (B is later).
   const BackgroundLayer layer{2, 1, {0x808080u, 0x808080u}};
   Scene s;
-  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
+  s.Add(s.pool.Intern(sprite::SpritePicture(
       2, 1,
-      std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x00FF0000u, 0x00FF0000u}}}));
-  s.Add(s.pictures.back().get(), 0, 0);
-  s.pictures.push_back(std::make_unique<sprite::SpritePicture>(
+      std::vector<sprite::SpriteFrame>{{sprite::kNoColorKey, 10, {0x00FF0000u, 0x00FF0000u}}})), 0, 0);
+  s.Add(s.pool.Intern(sprite::SpritePicture(
       2, 1,
-      std::vector<sprite::SpriteFrame>{{0x0000FFu /* red */, 10, {0x00FF0000u, 0x0000FF00u}}}));
-  s.Add(s.pictures.back().get(), 0, 0);
+      std::vector<sprite::SpriteFrame>{{0x0000FFu /* red */, 10, {0x00FF0000u, 0x0000FF00u}}})), 0, 0);
   Target t(2, 1);
   ComposeArea(t.At(), {0, 0, 2, 1}, layer, s.objects);
   EXPECT_EQ(t.Area(), (std::vector<std::uint32_t>{0xFF0000u, 0x00FF00u}));
@@ -301,12 +296,12 @@ TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
   animbox::CreateObject(rt, kBox, TemplateRef(1), 5, 100, false);  // invisible
   const animbox::ObjectId blank = animbox::CreateObject(rt, kBox, std::nullopt, -20, 130);
   animbox::AddObjectPicture(rt, kBox, blank, MixedPng(45, 33, 9));
-  ASSERT_EQ(w.box->objects().size(), 6u);
-  ASSERT_EQ(w.box->objects().back()->id, top);
+  ASSERT_EQ(w.box->store().objects().size(), 6u);
+  ASSERT_EQ(w.box->store().objects().back()->id, top);
 
   const rt::Rect client{0, 0, 200, 150};
   w.window->UpdateNow();
-  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
+  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->store().objects()),
                          w.window->framebuffer(), 200));
   // Where the two overlap the layer-1 object's blue shows; beside it the red one's.
   EXPECT_EQ(w.window->framebuffer().at(40, 40), 0x0000FFu);
@@ -319,7 +314,7 @@ TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
   const animbox::ObjectId late = animbox::CreateObject(rt, kBox, std::nullopt, 120, 90);
   animbox::AddObjectPicture(rt, kBox, late, MixedPng(60, 40, 11));
   w.window->UpdateNow();
-  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->objects()),
+  EXPECT_TRUE(SamePixels(Reference(client, w.box->background(), w.box->store().objects()),
                          w.window->framebuffer(), 200));
   EXPECT_EQ(w.window->framebuffer().at(60, 40), 0xF0F0F0u);
 }

@@ -76,16 +76,14 @@ TEST(BoxCreation, TakesItsPropertiesFromTheStoredForm) {
   ASSERT_TRUE(pic.has_value());
   EXPECT_EQ(pic->kind(), rt::PropertyValue::Kind::ByteBlock);
   EXPECT_EQ(std::vector<std::uint8_t>(pic->AsBytes().begin(), pic->AsBytes().end()), p.pic);
-  // The tools are built from the stored values, once each.
-  const animbox::DrawingTools& t = f.box->drawingTools();
+  // The tools are built from the stored values.
+  ASSERT_TRUE(f.box->drawingTools().has_value());
+  const animbox::DrawingTools& t = *f.box->drawingTools();
   EXPECT_EQ(t.pen.style, 4);
   EXPECT_EQ(t.pen.width, 7);
   EXPECT_EQ(t.pen.color, 0x102030u);
   EXPECT_EQ(t.brush.style, 9);
   EXPECT_EQ(t.brush.color, 0x405060u);
-  EXPECT_EQ(t.penBuilds, 1);
-  EXPECT_EQ(t.brushBuilds, 1);
-  EXPECT_EQ(t.fontBuilds, 1);
   EXPECT_FALSE(t.font.has_value());  // no record: the default font
   EXPECT_TRUE(f.box->timerRunning());
 }
@@ -113,17 +111,17 @@ TEST(BoxCreation, DesignModeBuildsNoToolsAndRunsNoTimer) {
   const rt::Bytes stored = animbox::WriteBoxProperties(Coloured(0x00FF00));
   init.storedData = stored;
   init.designMode = true;
-  std::unique_ptr<CartoonBox> box = CartoonBox::Create(init);
+  std::unique_ptr<CartoonBox> box =
+      CartoonBox::Create(init, std::make_shared<animbox::RepaintThrottle>());
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->timerRunning());
-  EXPECT_EQ(box->drawingTools().penBuilds, 0);
-  EXPECT_EQ(box->drawingTools().brushBuilds, 0);
+  EXPECT_FALSE(box->drawingTools().has_value());
   // The properties still behave as stored, and the background exists for the designer.
   EXPECT_EQ(box->properties().BackColor, 0x00FF00u);
   EXPECT_EQ(box->background().width, 50);
   box->SetOwnProperty(animbox::kBoxPenColor, rt::PropertyValue::Int(5));
   EXPECT_EQ(box->properties().PenColor, 5u);
-  EXPECT_EQ(box->drawingTools().penBuilds, 0);
+  EXPECT_FALSE(box->drawingTools().has_value());
   box->OnDestroy();
 }
 
@@ -146,7 +144,7 @@ TEST(BoxBorder, InsetsTheClientAreaAndDrawsAFrame) {
                                                       100 - 2 * c.thickness, 80 - 2 * c.thickness));
     EXPECT_EQ(f.box->background().width, 100 - 2 * c.thickness);
     const animbox::ObjectId id = f.box->CreateObject(nullptr, 0, 0, true, {});
-    f.box->AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);  // red
+    f.box->store().AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);  // red
     f.window->UpdateNow();
     // The box sits at (20, 10); its client corner at (20 + t, 10 + t) shows the object.
     EXPECT_EQ(f.Pixel(20 + c.thickness, 10 + c.thickness), 0xFF0000u);
@@ -165,19 +163,19 @@ TEST(BoxBorder, InsetsTheClientAreaAndDrawsAFrame) {
   }
 }
 
-TEST(BoxProperties, WritesAreClampedAndRebuildToolsOnlyOnChange) {
+TEST(BoxProperties, WritesAreClampedAndTheToolsFollowThem) {
   BoxForm f({});
   ASSERT_NE(f.box, nullptr);
-  const animbox::DrawingTools& t = f.box->drawingTools();
+  ASSERT_TRUE(f.box->drawingTools().has_value());
+  const animbox::DrawingTools& t = *f.box->drawingTools();
   f.runtime.SetProperty(kBox, Own(animbox::kBoxPenColor), rt::PropertyValue::Int(0x123456));
   f.runtime.SetProperty(kBox, Own(animbox::kBoxPenColor), rt::PropertyValue::Int(0x123456));
-  EXPECT_EQ(t.penBuilds, 2);  // once at creation, once for the change
   EXPECT_EQ(t.pen.color, 0x123456u);
   f.runtime.SetProperty(kBox, Own(animbox::kBoxPenWidth), rt::PropertyValue::Int(40000));
   EXPECT_EQ(f.runtime.GetProperty(kBox, Own(animbox::kBoxPenWidth))->AsInt(), 32767);
   EXPECT_EQ(t.pen.width, 32767);
-  f.runtime.SetProperty(kBox, Own(animbox::kBoxBrushColor), rt::PropertyValue::Int(0xFFFFFF));
-  EXPECT_EQ(t.brushBuilds, 1);  // white is the default: no change
+  f.runtime.SetProperty(kBox, Own(animbox::kBoxBrushColor), rt::PropertyValue::Int(0x00FF00));
+  EXPECT_EQ(t.brush.color, 0x00FF00u);
   f.runtime.SetProperty(kBox, Own(animbox::kBoxPicDrawMode), rt::PropertyValue::Int(7));
   EXPECT_EQ(f.runtime.GetProperty(kBox, Own(animbox::kBoxPicDrawMode))->AsInt(), 3);
 
@@ -186,7 +184,6 @@ TEST(BoxProperties, WritesAreClampedAndRebuildToolsOnlyOnChange) {
   record.faceName = "Sans";
   const auto bytes = record.Serialize();
   f.runtime.SetProperty(kBox, Own(animbox::kBoxFont), rt::PropertyValue::FromBytes(bytes));
-  EXPECT_EQ(t.fontBuilds, 2);
   ASSERT_TRUE(t.font.has_value());
   EXPECT_EQ(*t.font, record);
 }
@@ -233,7 +230,7 @@ TEST(BoxSize, AnEmptyClientAreaPaintsNothingAndBreaksNothing) {
     EXPECT_TRUE(f.box->background().empty());
     EXPECT_EQ(f.box->clientSize(), (rt::Size{0, 0}));
     const animbox::ObjectId id = f.box->CreateObject(nullptr, 0, 0, true, {});
-    f.box->AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);
+    f.box->store().AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);
     f.window->UpdateNow();
     f.runtime.Delay(100);  // the timer runs over it
     EXPECT_EQ(f.Pixel(20, 10), 0x0000FFu);
@@ -258,7 +255,7 @@ TEST(BoxDestruction, FreesObjectsSilently) {
   w.OnBoxEvent(animbox::kObjectDestroyingEvent, [&](rt::EventRecord&) { ++destroying; });
   w.box->CreateObject(w.Template(0), 1, 1, true, {});
   w.box->CreateObject(w.Template(0), 9, 9, true, {});
-  ASSERT_EQ(w.box->pool().entryCount(), 2u);  // the picture and the sound
+  ASSERT_EQ(w.box->store().pool().entryCount(), 2u);  // the picture and the sound
   CartoonBox* box = w.box;
   w.runtime.DestroyControl(kBox);
   EXPECT_EQ(destroying, 0);
@@ -266,9 +263,9 @@ TEST(BoxDestruction, FreesObjectsSilently) {
   EXPECT_EQ(animbox::FindCartoonBox(w.runtime, kBox), nullptr);
   // Until the loop runs again the record is still there to read.
   EXPECT_FALSE(box->timerRunning());
-  EXPECT_TRUE(box->objects().empty());
-  EXPECT_EQ(box->pool().entryCount(), 0u);
-  EXPECT_EQ(box->nextId(), 1);
+  EXPECT_TRUE(box->store().objects().empty());
+  EXPECT_EQ(box->store().pool().entryCount(), 0u);
+  EXPECT_EQ(box->store().nextId(), 1);
   w.runtime.Delay(50);
 }
 

@@ -63,13 +63,13 @@ TEST(ObjectAt, FindsTheTopmostSolidPixelWhateverTheVisibilityOrAlpha) {
   ObjectId b = boxtest::Place(w, 14, 14, boxtest::SolidPicture(4, 4));
   ObjectId hidden = boxtest::Place(w, 50, 10, boxtest::SolidPicture(4, 4), false);
   ObjectId faded = boxtest::Place(w, 70, 10, boxtest::SolidPicture(4, 4));
-  w.box->FindObject(faded)->alpha = 100;
+  w.box->store().FindObject(faded)->look.alpha = 100;
   boxtest::Place(w, 90, 10, nullptr);
   // Frame 0 clear, frame 1 solid; frame 1 is shown.
   auto frames = boxtest::Picture(4, 4, [](int, int) { return false; });
   frames->AppendFrames(boxtest::SolidPicture(4, 4).get());
   ObjectId second = boxtest::Place(w, 110, 10, std::move(frames));
-  w.box->FindObject(second)->frameIndex = 1;
+  w.box->store().FindObject(second)->animation.frameIndex = 1;
   // Placed at fractions: the whole-pixel position counts.
   ObjectId fraction = boxtest::Place(w, 130.9, 10.9, boxtest::SolidPicture(2, 2));
 
@@ -113,7 +113,7 @@ TEST(MouseButtons, ReportTheObjectUnderThePointerAndThePressedObject) {
     Mouse m(w);
     m.Down(x(c.pressOn), 12);
     EXPECT_EQ(w.box->pressedId(), c.pressOn == kA ? a : -1);
-    if (c.destroyA) w.box->DestroyById(a);
+    if (c.destroyA) w.box->store().DestroyById(a);
     m.Up(x(c.releaseOn), 12);
     EXPECT_EQ(log.Take(), (std::vector<Seen>{{kLeftDown, {id(c.downArg)}},
                                              {kLeftUp, {id(c.upObject), id(c.upPressed)}}}));
@@ -193,7 +193,7 @@ TEST(MouseMoves, KeepThePressedObjectUpToDate) {
   m.Down(12, 12);
   m.Move(100, 100, true);
   EXPECT_EQ(w.box->pressedId(), a);
-  w.box->DestroyById(a);
+  w.box->store().DestroyById(a);
   m.Move(101, 100, true);  // the pressed object is gone
   EXPECT_EQ(w.box->pressedId(), -1);
   m.Move(102, 100, false);  // released somewhere the box did not see
@@ -209,7 +209,7 @@ TEST(MouseMoves, ForgetADestroyedHoverObjectSilently) {
   Mouse m(w);
   m.Move(12, 12);
   ASSERT_EQ(w.box->hoverId(), a);
-  w.box->DestroyById(a);
+  w.box->store().DestroyById(a);
   ObjectId b = boxtest::Place(w, 10, 10, boxtest::SolidPicture(8, 8));
   EventLog log(w, kMouseEvents);
   m.Move(13, 12);
@@ -223,7 +223,7 @@ TEST(MouseMoves, EnterReportsTheObjectFoundBeforeTheLeaveHandlerDestroyedIt) {
   Mouse m(w);
   m.Move(12, 12);
   EventLog log(w, kMouseEvents);
-  log.On(kLeftObject, [&](rt::EventRecord&) { w.box->DestroyById(b); });
+  log.On(kLeftObject, [&](rt::EventRecord&) { w.box->store().DestroyById(b); });
   m.Move(20, 12);
   EXPECT_EQ(log.Take(), (std::vector<Seen>{
                             {kLeftObject, {a, 0}}, {kEntered, {b, 0}}, {kMoved, {20, 12, 0}}}));
@@ -337,9 +337,9 @@ TEST(MouseHandlers, ShotHandlerReplacingTheHitObjectLeavesTheReleaseIntact) {
   ObjectId shot = 0;
   log.On(kLeftDown, [&](rt::EventRecord& r) {
     const ObjectId hit = r.args[0];
-    const double x = w.box->GetObjectLeft(hit), y = w.box->GetObjectTop(hit);
+    const double x = w.box->store().GetObjectLeft(hit), y = w.box->store().GetObjectTop(hit);
     shot = boxtest::Place(w, x, y, boxtest::SolidPicture(8, 8));
-    w.box->DestroyById(hit);
+    w.box->store().DestroyById(hit);
   });
   Mouse m(w);
   m.Down(12, 12);

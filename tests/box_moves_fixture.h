@@ -44,8 +44,8 @@ inline animbox::ObjectId Place(BoxWindow& w, double x, double y,
                                std::unique_ptr<sprite::SpritePicture> picture,
                                bool visible = true) {
   const animbox::ObjectId id = w.box->CreateObject(nullptr, 0, 0, visible, {});
-  if (picture) w.box->AddDecodedPicture(id, std::move(picture), 0);
-  animbox::SpriteObject* o = w.box->FindObject(id);
+  if (picture) w.box->store().AddDecodedPicture(id, std::move(picture), 0);
+  animbox::SpriteObject* o = w.box->store().FindObject(id);
   o->left = x;
   o->top = y;
   return id;

@@ -27,7 +27,7 @@ const std::initializer_list<std::int32_t> kMoveEvents = {kChanging, kChanged, kC
                                                          kLeft};
 
 animbox::CartoonBox::MoveResult Move(BoxWindow& w, ObjectId id, double x, double y) {
-  return w.box->MoveObject(*w.box->FindObject(id), x, y);
+  return w.box->MoveObject(*w.box->store().FindObject(id), x, y);
 }
 
 // Events of one kind only, for tests that follow the edge or collision events of many steps.
@@ -49,10 +49,10 @@ TEST(SetPosition, RaisesChangingAndChangedWithTruncatedPixelsAndRepaintsBothArea
   w.window->UpdateNow();
   ASSERT_TRUE(w.window->invalidAreas().empty());
 
-  EXPECT_EQ(w.box->SetPosition(*w.box->FindObject(id), 40.9, -2.7), kAllWell);
+  EXPECT_EQ(w.box->SetPosition(*w.box->store().FindObject(id), 40.9, -2.7), kAllWell);
   EXPECT_EQ(log.Take(), (std::vector<Seen>{{kChanging, {id, 40, -2}}, {kChanged, {id, 40, -2}}}));
-  EXPECT_DOUBLE_EQ(w.box->FindObject(id)->left, 40.9);
-  EXPECT_DOUBLE_EQ(w.box->FindObject(id)->top, -2.7);
+  EXPECT_DOUBLE_EQ(w.box->store().FindObject(id)->left, 40.9);
+  EXPECT_DOUBLE_EQ(w.box->store().FindObject(id)->top, -2.7);
   // Both the old and the new rectangle are marked, whatever merging the window does.
   const auto covered = [&](int x, int y) {
     for (const rt::Rect& r : w.window->invalidAreas()) {
@@ -90,7 +90,7 @@ TEST(SetPosition, AnswerOfChangingDecidesTheMove) {
     const auto m = Move(w, id, 198.5, 10);  // would straddle the right edge
     EXPECT_EQ(m.result, kAllWell);
     EXPECT_EQ(m.flags, c.moves ? animbox::kMoveAtEdge : 0);
-    EXPECT_EQ(w.box->GetObjectLeft(id), c.moves ? 198 : 10);
+    EXPECT_EQ(w.box->store().GetObjectLeft(id), c.moves ? 198 : 10);
     std::vector<Seen> expected{{kChanging, {id, 198, 10}}};
     if (c.moves) {
       expected.push_back({kChanged, {id, 198, 10}});
@@ -114,8 +114,8 @@ TEST(MoveObject, WithinTheSameWholePixelStoresTheRealsAndRaisesNothing) {
     EXPECT_EQ(m.result, kAllWell);
     EXPECT_EQ(m.flags, 0);
     EXPECT_TRUE(log.seen.empty()) << "from " << c.fromX << " to " << c.toX;
-    EXPECT_DOUBLE_EQ(w.box->FindObject(id)->left, c.toX);
-    EXPECT_DOUBLE_EQ(w.box->FindObject(id)->top, c.toY);
+    EXPECT_DOUBLE_EQ(w.box->store().FindObject(id)->left, c.toX);
+    EXPECT_DOUBLE_EQ(w.box->store().FindObject(id)->top, c.toY);
   }
 }
 
@@ -197,7 +197,7 @@ TEST(MoveObject, EdgeTestsLookAtTheFrameShown) {
   ObjectId id = boxtest::Place(w, 100, 10, std::move(picture));
   EventLog log(w, {kHit, kLeft});
   EXPECT_EQ(Move(w, id, 197, 10).flags, 0) << "frame 0: only the left half, inside";
-  w.box->FindObject(id)->frameIndex = 1;
+  w.box->store().FindObject(id)->animation.frameIndex = 1;
   EXPECT_EQ(Move(w, id, 198, 10).flags, animbox::kMoveOutside) << "frame 1 lies outside";
   EXPECT_EQ(log.Take(), (std::vector<Seen>{{kLeft, {id}}}));
 }
@@ -242,7 +242,7 @@ TEST(MoveObject, CollisionsAreReportedOnFirstContactWithEachObject) {
   ObjectId b = w.box->CreateObject(w.Template(1), 20, 0, true, {});
   ObjectId c = w.box->CreateObject(w.Template(2), 40, 0, true, {});
   const std::vector<std::uint8_t> bump = {1, 2, 3, 4, 5, 6, 7};
-  w.box->FindObject(a)->CollidedSound = w.box->pool().InternBytes(bump);
+  w.box->store().FindObject(a)->sounds.collided = w.box->store().pool().InternBytes(bump);
   EventLog log(w, {kCollided});
   struct Step {
     int x;
@@ -329,16 +329,16 @@ TEST(MoveObject, HandlerThatDestroysTheObjectOrTheBoxEndsTheMove) {
         if (wholeBox) {
           w.window->Close();
         } else {
-          box->DestroyById(r.args[0]);
+          box->store().DestroyById(r.args[0]);
         }
       });
-      const auto m = box->MoveObject(*box->FindObject(mover), c.x, c.y);
+      const auto m = box->MoveObject(*box->store().FindObject(mover), c.x, c.y);
       EXPECT_EQ(m.result, wholeBox ? kBoxDestroyed : kObjectDestroyed);
       EXPECT_EQ(m.flags, c.flags);
       ASSERT_FALSE(log.seen.empty());
       EXPECT_EQ(log.seen.back().index, c.event) << "nothing is raised after it";
       if (!wholeBox) {
-        EXPECT_EQ(box->FindObject(mover), nullptr);
+        EXPECT_EQ(box->store().FindObject(mover), nullptr);
       }
     }
   }

@@ -54,30 +54,30 @@ std::vector<std::uint8_t> MarkedGif(int p) {
 // What the main thread may see of an object at any moment, whatever the workers are doing.
 void ExpectWhole(const SpriteObject& o) {
   SCOPED_TRACE("object " + std::to_string(o.id) + " " + o.name);
-  if (o.sourcePicture == nullptr) {
-    EXPECT_EQ(o.displayPicture, nullptr);
-    EXPECT_EQ(o.advanceState, animbox::kAdvanceIdle);
-    EXPECT_FALSE(o.animating);
+  if (o.look.source == nullptr) {
+    EXPECT_EQ(o.look.display, nullptr);
+    EXPECT_EQ(o.advance.state, animbox::kAdvanceIdle);
+    EXPECT_FALSE(o.animation.running);
     return;
   }
-  const sprite::SpritePicture& p = *o.sourcePicture;
+  const sprite::SpritePicture& p = *o.look.source;
   // Blank objects show their source as it is (maybe through another object's equal entry).
-  ASSERT_NE(o.displayPicture, nullptr);
-  EXPECT_TRUE(o.displayPicture->SameAs(o.sourcePicture));
+  ASSERT_NE(o.look.display, nullptr);
+  EXPECT_TRUE(o.look.display->SameAs(o.look.source.get()));
   EXPECT_EQ(p.frameCount() % kFramesPerPicture, 0);
   EXPECT_LE(p.frameCount(), kPictures * kFramesPerPicture);
   for (int j = 0; j < p.frameCount(); ++j) {
     ASSERT_EQ(p.frame(j).pixels.size(), 16u);
     EXPECT_EQ((p.frame(j).pixels[15] >> 16) & 0xFF, MarkerRed(j)) << "frame " << j;
   }
-  if (o.advanceState != animbox::kAdvanceIdle) {
+  if (o.advance.state != animbox::kAdvanceIdle) {
     EXPECT_EQ(p.frameCount(), kPictures * kFramesPerPicture);
-    EXPECT_EQ(o.advanceStep, kStep);
-    EXPECT_EQ(o.advanceInterval, kInterval);
+    EXPECT_EQ(o.advance.step, kStep);
+    EXPECT_EQ(o.advance.interval, kInterval);
   }
-  if (o.animating) {
-    EXPECT_EQ(o.advanceState, animbox::kAdvanceRunning);
-    EXPECT_EQ(o.frameDelayExtra, kFrameExtra);
+  if (o.animation.running) {
+    EXPECT_EQ(o.advance.state, animbox::kAdvanceRunning);
+    EXPECT_EQ(o.animation.frameDelayExtra, kFrameExtra);
   }
 }
 
@@ -114,7 +114,7 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
         created.emplace_back(worker, id);
       }
       for (const auto& bytes : pictures) animbox::AddObjectPicture(runtime, kBox, id, bytes);
-      animbox::CartoonBox::AdvanceRequest advance;
+      animbox::AdvanceRequest advance;
       advance.step = kStep;
       advance.interval = kInterval;
       // A far time limit keeps the advance running once the object has flown out of the box.
@@ -137,17 +137,17 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
   log->onTimer = [&](rt::Control&) {
     if (closed) return;
     ++beats;
-    for (const auto& o : w.box->objects()) {
+    for (const auto& o : w.box->store().objects()) {
       ExpectWhole(*o);
-      if (o->sourcePicture != nullptr && o->advanceState == animbox::kAdvanceIdle) ++midBuild;
+      if (o->look.source != nullptr && o->advance.state == animbox::kAdvanceIdle) ++midBuild;
     }
-    if (beats % 3 == 0) w.box->DestroyAt(0);
+    if (beats % 3 == 0) w.box->store().DestroyAt(0);
     if (beats == 25) {
       runtime.StopThread(stopped);
-      nextIdAtStop = w.box->nextId();
+      nextIdAtStop = w.box->store().nextId();
     }
     if (nextIdAtStop != 0) {
-      for (const auto& o : w.box->objects()) {
+      for (const auto& o : w.box->store().objects()) {
         if (o->name.starts_with("w0-")) {
           EXPECT_LT(o->id, nextIdAtStop) << o->name;
         }
@@ -157,7 +157,7 @@ TEST_P(BoxThreads, WorkerCommandsLandWholeWhileTheMainThreadTicksAndDestroys) {
     if (done || beats > 1000) {
       EXPECT_TRUE(done) << "the workers did not finish";
       closed = true;
-      finalNextId = w.box->nextId();
+      finalNextId = w.box->store().nextId();
       w.window->Close();
     }
   };

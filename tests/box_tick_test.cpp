@@ -76,13 +76,13 @@ ObjectId Blank(BoxWindow& w, int left, int top, int width, int height, int frame
   const ObjectId id = w.box->CreateObject(nullptr, left, top, visible, {});
   for (int f = 0; f < frames; ++f) {
     const std::uint32_t argb = 0xFF204060u + static_cast<std::uint32_t>(f);
-    w.box->AddObjectPicture(id, SolidPng(width, height, argb), -1, delayMs);
+    w.box->store().AddObjectPicture(id, SolidPng(width, height, argb), -1, delayMs);
   }
   return id;
 }
 
-CartoonBox::AdvanceRequest Step(std::int32_t step, std::int32_t interval) {
-  CartoonBox::AdvanceRequest r;
+animbox::AdvanceRequest Step(std::int32_t step, std::int32_t interval) {
+  animbox::AdvanceRequest r;
   r.step = step;
   r.interval = interval;
   return r;
@@ -103,10 +103,9 @@ class ManualTick : public ::testing::Test {
   explicit ManualTick(std::vector<sprite::CartoonObjectData> templates = {})
       : w(std::move(templates)) {
     w.box->KillTimer(kBoxTimerId);
-    animbox::ResetRepaintThrottle();
   }
   void Tick() { w.box->OnTimer(kBoxTimerId); }
-  SpriteObject& Obj(ObjectId id) { return *w.box->FindObject(id); }
+  SpriteObject& Obj(ObjectId id) { return *w.box->store().FindObject(id); }
 
   BoxWindow w;
 };
@@ -126,10 +125,9 @@ class FrameAnimation : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(FrameAnimation, ThreeFramesPlayTwiceEachLastingItsDueThenFinish) {
   const LoopCase& c = GetParam();
   BoxWindow w;
-  animbox::ResetRepaintThrottle();
   EventLog log(w, {kFinished, kDestroying});
   const ObjectId id = Blank(w, 10, 10, 4, 4, 3, 10);
-  w.box->PlayAnimation(id, 2, c.destroyAfterLoops, c.frameDelayExtra, c.loopDelay);
+  w.box->store().PlayAnimation(id, 2, c.destroyAfterLoops, c.frameDelayExtra, c.loopDelay);
 
   struct Change {
     std::uint32_t tick;
@@ -140,22 +138,22 @@ TEST_P(FrameAnimation, ThreeFramesPlayTwiceEachLastingItsDueThenFinish) {
   std::optional<std::uint32_t> start;
   log.then = [&](rt::EventRecord& r) {
     if (r.eventIndex != kFinished) return;
-    const SpriteObject& o = *w.box->FindObject(id);
-    EXPECT_EQ(o.frameIndex, 0);
-    EXPECT_EQ(o.loopsLeft, 0);
-    EXPECT_FALSE(o.animating);
+    const SpriteObject& o = *w.box->store().FindObject(id);
+    EXPECT_EQ(o.animation.frameIndex, 0);
+    EXPECT_EQ(o.animation.loopsLeft, 0);
+    EXPECT_FALSE(o.animation.running);
     changes.push_back({w.runtime.Now(), shown});
     shown = 0;
   };
   RunUntil(w, 2000, [&] {
-    const SpriteObject* o = w.box->FindObject(id);
+    const SpriteObject* o = w.box->store().FindObject(id);
     if (o == nullptr) return true;
-    if (!start && o->frameStartTick != 0) start = o->frameStartTick;
-    if (o->frameIndex != shown) {
+    if (!start && o->animation.frameStartTick != 0) start = o->animation.frameStartTick;
+    if (o->animation.frameIndex != shown) {
       changes.push_back({w.runtime.Now(), shown});
-      shown = o->frameIndex;
+      shown = o->animation.frameIndex;
     }
-    return !o->animating;
+    return !o->animation.running;
   });
 
   ASSERT_TRUE(start.has_value());
@@ -172,11 +170,11 @@ TEST_P(FrameAnimation, ThreeFramesPlayTwiceEachLastingItsDueThenFinish) {
   if (c.destroyAfterLoops) {
     EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kFinished, kDestroying}));
     EXPECT_EQ(log.raised.back().tick, changes.back().tick);
-    EXPECT_EQ(w.box->FindObject(id), nullptr);
+    EXPECT_EQ(w.box->store().FindObject(id), nullptr);
   } else {
     EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kFinished}));
-    ASSERT_NE(w.box->FindObject(id), nullptr);
-    EXPECT_EQ(w.box->FindObject(id)->frameIndex, 0);
+    ASSERT_NE(w.box->store().FindObject(id), nullptr);
+    EXPECT_EQ(w.box->store().FindObject(id)->animation.frameIndex, 0);
   }
 }
 
@@ -190,12 +188,12 @@ TEST(FrameAnimationOneFrame, NeverChangesNorFinishes) {
   BoxWindow w;
   EventLog log(w, {kFinished, kDestroying});
   const ObjectId id = Blank(w, 10, 10, 4, 4, 1, 10);
-  w.box->PlayAnimation(id, 1, true, 0, 0);
+  w.box->store().PlayAnimation(id, 1, true, 0, 0);
   w.runtime.Delay(500);
-  const SpriteObject* o = w.box->FindObject(id);
+  const SpriteObject* o = w.box->store().FindObject(id);
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->frameIndex, 0);
-  EXPECT_TRUE(o->animating);
+  EXPECT_EQ(o->animation.frameIndex, 0);
+  EXPECT_TRUE(o->animation.running);
   EXPECT_TRUE(log.raised.empty());
 }
 
@@ -203,13 +201,13 @@ class FrameChange : public ManualTick {};
 
 TEST_F(FrameChange, RepaintsTheObjectWithItsNextFrame) {
   const ObjectId id = Blank(w, 10, 20, 4, 3, 2, 10);
-  w.box->PlayAnimation(id, 0, false, 0, 0);
+  w.box->store().PlayAnimation(id, 0, false, 0, 0);
   w.runtime.Delay(30);
   Tick();  // the first frame starts
   w.runtime.Delay(10);
   ASSERT_TRUE(w.window->invalidAreas().empty());
   Tick();
-  EXPECT_EQ(w.box->FindObject(id)->frameIndex, 1);
+  EXPECT_EQ(w.box->store().FindObject(id)->animation.frameIndex, 1);
   ASSERT_EQ(w.window->invalidAreas().size(), 1u);
   EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 20, 14, 23}));
   w.window->UpdateNow();
@@ -226,20 +224,20 @@ TEST(Expiry, AnInvisibleObjectNeitherMovesNorAnimatesButExpires) {
   BoxWindow w({d});
   EventLog log(w, {kDestroying});
   const ObjectId id = w.box->CreateObject(w.Template(0), 30, 40, false, {});
-  w.box->AddObjectPicture(id, SolidPng(4, 4, 0xFF445566u), -1, 10);
-  w.box->PlayAnimation(id, 0, false, 0, 0);
-  w.box->AutoAdvance(id, Step(5, 0));
+  w.box->store().AddObjectPicture(id, SolidPng(4, 4, 0xFF445566u), -1, 10);
+  w.box->store().PlayAnimation(id, 0, false, 0, 0);
+  w.box->store().AutoAdvance(id, Step(5, 0));
 
   w.runtime.Delay(150);
-  const SpriteObject* o = w.box->FindObject(id);
+  const SpriteObject* o = w.box->store().FindObject(id);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->left, 30.0);
   EXPECT_EQ(o->top, 40.0);
-  EXPECT_EQ(o->frameIndex, 0);
-  EXPECT_EQ(o->frameStartTick, 0u);
+  EXPECT_EQ(o->animation.frameIndex, 0);
+  EXPECT_EQ(o->animation.frameStartTick, 0u);
 
   w.runtime.Delay(100);
-  EXPECT_EQ(w.box->FindObject(id), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(id), nullptr);
   ASSERT_EQ(log.raised.size(), 1u);
   EXPECT_GE(log.raised[0].tick, 200u);
   EXPECT_LE(log.raised[0].tick, 216u);
@@ -255,9 +253,9 @@ TEST(Expiry, AnObjectLivingAcrossTheClockWrapExpiresOnTime) {
   BoxWindow w({d}, {}, nullptr, clock);
   const ObjectId id = w.box->CreateObject(w.Template(0), 30, 40, true, {});
   w.runtime.Delay(400);
-  EXPECT_NE(w.box->FindObject(id), nullptr);
+  EXPECT_NE(w.box->store().FindObject(id), nullptr);
   w.runtime.Delay(120);
-  EXPECT_EQ(w.box->FindObject(id), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(id), nullptr);
 }
 
 class ExpiryTogether : public ManualTick {
@@ -276,14 +274,14 @@ TEST_F(ExpiryTogether, BothObjectsGoInOneTickAndTheScanGoesOn) {
   const ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
   const ObjectId b = w.box->CreateObject(w.Template(0), 10, 0, true, {});
   const ObjectId after = Blank(w, 50, 50, 4, 4);
-  w.box->AutoAdvance(after, Step(1, 0));
+  w.box->store().AutoAdvance(after, Step(1, 0));
   w.runtime.Delay(99);
   Tick();
-  EXPECT_EQ(w.box->objects().size(), 3u);
+  EXPECT_EQ(w.box->store().objects().size(), 3u);
   w.runtime.Delay(1);
   Tick();
-  EXPECT_EQ(w.box->FindObject(a), nullptr);
-  EXPECT_EQ(w.box->FindObject(b), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(a), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(b), nullptr);
   ASSERT_EQ(log.raised.size(), 2u);
   EXPECT_EQ(log.raised[0].args, std::vector<std::int32_t>{a});
   EXPECT_EQ(log.raised[1].args, std::vector<std::int32_t>{b});
@@ -299,18 +297,18 @@ TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
   BoxWindow w;
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 100, 4, 4);
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   r.distance = 25;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
 
   std::vector<std::uint32_t> steps;
   double top = 100;
   RunUntil(w, 1000, [&] {
-    const SpriteObject& o = *w.box->FindObject(id);
+    const SpriteObject& o = *w.box->store().FindObject(id);
     if (o.top != top) {
       steps.push_back(w.runtime.Now());
       top = o.top;
-      EXPECT_EQ(o.advanceState, steps.size() < 3 ? kAdvanceRunning : kAdvanceStopping);
+      EXPECT_EQ(o.advance.state, steps.size() < 3 ? kAdvanceRunning : kAdvanceStopping);
     }
     return !log.raised.empty();
   });
@@ -320,8 +318,8 @@ TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
   const std::int32_t after = static_cast<std::int32_t>(log.raised[0].tick - steps.back());
   EXPECT_GE(after, 200);
   EXPECT_LE(after, 216);
-  const SpriteObject& o = *w.box->FindObject(id);
-  EXPECT_EQ(o.advanceState, kAdvanceIdle);
+  const SpriteObject& o = *w.box->store().FindObject(id);
+  EXPECT_EQ(o.advance.state, kAdvanceIdle);
   EXPECT_EQ(o.top, 70.0);
 }
 
@@ -337,16 +335,16 @@ TEST_P(TimeLimit, EndsTheAdvanceAtTheFirstTickAtOrAfterIt) {
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 100, 4, 4);
   const std::uint32_t start = w.runtime.Now();
-  CartoonBox::AdvanceRequest r = Step(5, 100);
+  animbox::AdvanceRequest r = Step(5, 100);
   r.timeLimit = 150;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
   w.runtime.Delay(400);
 
   ASSERT_EQ(log.raised.size(), 1u);
   const std::int32_t at = static_cast<std::int32_t>(log.raised[0].tick - start);
   EXPECT_GE(at, 150);
   EXPECT_LE(at, 166);
-  EXPECT_EQ(w.box->FindObject(id)->top, 95.0);  // the one step at 100 ms
+  EXPECT_EQ(w.box->store().FindObject(id)->top, 95.0);  // the one step at 100 ms
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TimeLimit, ::testing::Values(1000u, 0xFFFFFFA0u, 0u - 150u));
@@ -356,7 +354,7 @@ class StraightStep : public ManualTick {};
 TEST_F(StraightStep, HeadingNinetyShowsTopNinetyNineAfterTheFirstStep) {
   const ObjectId id = Blank(w, 20, 100, 4, 4);
   Obj(id).angle = 90;
-  w.box->AutoAdvance(id, Step(10, 0));
+  w.box->store().AutoAdvance(id, Step(10, 0));
   Tick();
   EXPECT_EQ(Obj(id).PixelLeft(), 30);
   EXPECT_EQ(Obj(id).PixelTop(), 99);
@@ -372,11 +370,11 @@ TEST_F(StraightStep, HeadingsOutsideZeroTo359AreTakenModulo360) {
                         Case{180, 100, 110}, Case{-180, 100, 110}, Case{270, 90, 100}}) {
     const ObjectId id = Blank(w, 100, 100, 4, 4);
     Obj(id).angle = c.angle;
-    w.box->AutoAdvance(id, Step(10, 0));
+    w.box->store().AutoAdvance(id, Step(10, 0));
     Tick();
     EXPECT_EQ(Obj(id).PixelLeft(), c.left) << "angle " << c.angle;
     EXPECT_EQ(Obj(id).PixelTop(), c.top) << "angle " << c.angle;
-    w.box->DestroyAllObjects();
+    w.box->store().DestroyAllObjects();
   }
 }
 
@@ -384,9 +382,9 @@ TEST_F(StraightStep, AFallingObjectCrossesTheBottomLeavesStopsAndIsDestroyed) {
   EventLog log(w, {kDestroying, kHitBoundary, kLeftBox, kStopped});
   const ObjectId id = Blank(w, 50, 135, 10, 10);
   Obj(id).angle = 180;
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   r.destroyWhenStopped = true;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
   Tick();  // top 145: straddles the bottom edge
   ASSERT_EQ(log.raised.size(), 1u);
   EXPECT_EQ(log.raised[0].index, kHitBoundary);
@@ -395,7 +393,7 @@ TEST_F(StraightStep, AFallingObjectCrossesTheBottomLeavesStopsAndIsDestroyed) {
   EXPECT_EQ(log.Indices(),
             (std::vector<std::int32_t>{kHitBoundary, kLeftBox, kStopped, kDestroying}));
   for (const Raised& e : log.raised) EXPECT_EQ(e.args[0], id);
-  EXPECT_EQ(w.box->FindObject(id), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(id), nullptr);
 }
 
 struct BoundaryCase {
@@ -414,10 +412,10 @@ TEST_P(BoundaryStop, StopsWhereItsRuleSays) {
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 175, 50, 10, 10);
   Obj(id).angle = 90;
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   r.boundaryStop = c.boundaryStop;
   r.distance = c.distance;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
   std::optional<int> stoppedAt;
   log.then = [&](rt::EventRecord&) { stoppedAt = Obj(id).PixelLeft(); };
   for (int i = 0; i < 6 && !stoppedAt; ++i) Tick();
@@ -443,13 +441,13 @@ TEST_P(Collision, StopOnCollisionEndsTheAdvanceAtTheFirstOverlap) {
   EventLog log(w, {kCollided, kStopped});
   const ObjectId other = Blank(w, 45, 50, 10, 10);
   const ObjectId mover = Blank(w, 20, 50, 10, 10);
-  Obj(other).CollideAllowed = Obj(mover).CollideAllowed = true;
+  Obj(other).collideAllowed = Obj(mover).collideAllowed = true;
   Obj(other).type = 2;
   Obj(mover).type = 1;
   Obj(mover).angle = 90;
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   r.stopOnCollision = stopOnCollision;
-  w.box->AutoAdvance(mover, r);
+  w.box->store().AutoAdvance(mover, r);
   Tick();
   Tick();
   ASSERT_EQ(log.Count(kCollided), 1);
@@ -458,11 +456,11 @@ TEST_P(Collision, StopOnCollisionEndsTheAdvanceAtTheFirstOverlap) {
   if (stopOnCollision != 0) {
     EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kCollided, kStopped}));
     EXPECT_EQ(Obj(mover).PixelLeft(), 40);
-    EXPECT_EQ(Obj(mover).advanceState, kAdvanceIdle);
+    EXPECT_EQ(Obj(mover).advance.state, kAdvanceIdle);
   } else {
     EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kCollided}));
     EXPECT_EQ(Obj(mover).PixelLeft(), 50);
-    EXPECT_EQ(Obj(mover).advanceState, kAdvanceRunning);
+    EXPECT_EQ(Obj(mover).advance.state, kAdvanceRunning);
   }
 }
 
@@ -495,47 +493,49 @@ TEST_P(DestroyingHandlers, TheTickGoesOnAtTheSamePlaceOrReturns) {
   const ObjectId cc = Blank(w, 90, 20, 4, 4);
   for (ObjectId id : {a, cc}) {
     Obj(id).angle = 180;
-    w.box->AutoAdvance(id, Step(1, 0));
+    w.box->store().AutoAdvance(id, Step(1, 0));
   }
   SpriteObject& mid = Obj(b);
   switch (c.event) {
     case kFinished:
-      w.box->PlayAnimation(b, 1, c.doom == Doom::kItself, 0, 0);
-      mid.frameIndex = 1;
-      mid.frameStartTick = w.runtime.Now() - 50;
+      w.box->store().PlayAnimation(b, 1, c.doom == Doom::kItself, 0, 0);
+      mid.animation.frameIndex = 1;
+      mid.animation.frameStartTick = w.runtime.Now() - 50;
       break;
     case kStopped: {
-      CartoonBox::AdvanceRequest r = Step(1, 1000);
+      animbox::AdvanceRequest r = Step(1, 1000);
       r.timeLimit = 1;
       r.destroyWhenStopped = c.doom == Doom::kItself;
-      w.box->AutoAdvance(b, r);
+      w.box->store().AutoAdvance(b, r);
       break;
     }
     case kDestroying:
       mid.expiryTick = w.runtime.Now() + 1;
       break;
     case kChanged:
-      w.box->AutoAdvance(b, Step(1, 0));
+      w.box->store().AutoAdvance(b, Step(1, 0));
       break;
   }
   w.runtime.Delay(5);
 
   EventLog log(w, {c.event});
+  // The box type's throttle outlives the box.
+  const animbox::RepaintThrottle& throttle = w.box->repaintThrottle();
   bool acted = false;
   log.then = [&](rt::EventRecord& r) {
     if (acted || r.args[0] != b) return;
     acted = true;
-    if (c.doom == Doom::kSubject) w.box->DestroyById(b);
+    if (c.doom == Doom::kSubject) w.box->store().DestroyById(b);
     if (c.doom == Doom::kBox) w.runtime.DestroyControl(boxtest::kBox);
   };
   Tick();
   ASSERT_TRUE(acted);
   if (c.doom == Doom::kBox) {
     EXPECT_EQ(w.runtime.FindControl(boxtest::kBox), nullptr);
-    EXPECT_EQ(animbox::LastUpdateTick(), 0u) << "the tick went on after the box was gone";
+    EXPECT_EQ(throttle.lastUpdateTick(), 0u) << "the tick went on after the box was gone";
     return;
   }
-  EXPECT_EQ(w.box->FindObject(b), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(b), nullptr);
   EXPECT_EQ(Obj(a).PixelTop(), 21);
   EXPECT_EQ(Obj(cc).PixelTop(), 21) << "the object after the destroyed one was skipped";
 }
@@ -562,7 +562,7 @@ class StopAdvance : public ManualTick {};
 TEST_F(StopAdvance, ClearsTheAdvanceRaisesOnceAndDestroysWhenAsked) {
   EventLog log(w, {kStopped, kDestroying});
   const ObjectId id = Blank(w, 50, 50, 10, 10);
-  CartoonBox::AdvanceRequest r = Step(4, 30);
+  animbox::AdvanceRequest r = Step(4, 30);
   r.distance = 80;
   r.timeLimit = 500;
   r.stopOnCollision = 1;
@@ -570,33 +570,33 @@ TEST_F(StopAdvance, ClearsTheAdvanceRaisesOnceAndDestroysWhenAsked) {
   const std::int32_t path[] = {0, 20, 0};
   r.path = path;
   r.pathLoops = 3;
-  w.box->AutoAdvance(id, r);
-  Obj(id).lastCollidedId = 7;
+  w.box->store().AutoAdvance(id, r);
+  Obj(id).advance.lastCollidedId = 7;
 
   EXPECT_EQ(w.box->StopAdvance(id), animbox::kAllWell);
   const SpriteObject& o = Obj(id);
-  EXPECT_EQ(o.advanceState, kAdvanceIdle);
-  EXPECT_EQ(o.advanceStep, 0);
-  EXPECT_EQ(o.advanceInterval, 0);
-  EXPECT_EQ(o.distanceLeft, 0);
-  EXPECT_EQ(o.advanceStopTick, 0u);
-  EXPECT_EQ(o.stopOnCollision, 0);
-  EXPECT_EQ(o.boundaryStop, 0);
-  EXPECT_TRUE(o.pathPoints.empty());
-  EXPECT_EQ(o.pathLoops, 0);
-  EXPECT_EQ(o.lastCollidedId, 0);
+  EXPECT_EQ(o.advance.state, kAdvanceIdle);
+  EXPECT_EQ(o.advance.step, 0);
+  EXPECT_EQ(o.advance.interval, 0);
+  EXPECT_EQ(o.advance.distanceLeft, 0);
+  EXPECT_EQ(o.advance.stopTick, 0u);
+  EXPECT_EQ(o.advance.stopOnCollision, 0);
+  EXPECT_EQ(o.advance.boundaryStop, 0);
+  EXPECT_TRUE(o.advance.path.empty());
+  EXPECT_EQ(o.advance.pathLoops, 0);
+  EXPECT_EQ(o.advance.lastCollidedId, 0);
   EXPECT_EQ(log.Indices(), std::vector<std::int32_t>{kStopped});
   // Idle, or no such object: nothing is raised.
   EXPECT_EQ(w.box->StopAdvance(id), animbox::kAllWell);
   EXPECT_EQ(w.box->StopAdvance(id + 1), animbox::kAllWell);
   EXPECT_EQ(log.raised.size(), 1u);
 
-  CartoonBox::AdvanceRequest d = Step(4, 30);
+  animbox::AdvanceRequest d = Step(4, 30);
   d.destroyWhenStopped = true;
-  w.box->AutoAdvance(id, d);
+  w.box->store().AutoAdvance(id, d);
   EXPECT_EQ(w.box->StopAdvance(id), animbox::kObjectDestroyed);
   EXPECT_EQ(log.Indices(), (std::vector<std::int32_t>{kStopped, kStopped, kDestroying}));
-  EXPECT_EQ(w.box->FindObject(id), nullptr);
+  EXPECT_EQ(w.box->store().FindObject(id), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,11 +623,11 @@ TEST_P(PathAdvance, WalksPointByPointAndHeadsForEachPoint) {
   const PathCase& c = GetParam();
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 50, 10, 10);
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   const std::int32_t path[] = {0, 20, 0, 0, 20, 20};
   r.path = path;
   r.pathLoops = c.pathLoops;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
 
   const std::vector<Pose> first = {{60, 50, 90}, {70, 50, 90}, {70, 60, 180}, {70, 70, 180}};
   const std::vector<Pose> again = {{70, 60, 0}, {70, 50, 0}, {70, 60, 180}, {70, 70, 180}};
@@ -640,16 +640,16 @@ TEST_P(PathAdvance, WalksPointByPointAndHeadsForEachPoint) {
     Tick();
     const SpriteObject& o = Obj(id);
     walked.push_back({o.PixelLeft(), o.PixelTop(), o.angle});
-    if (o.advanceState == kAdvanceIdle) break;
+    if (o.advance.state == kAdvanceIdle) break;
   }
   EXPECT_EQ(walked, expected);
   if (c.passes != 0) {
     EXPECT_EQ(log.raised.size(), 1u);
-    EXPECT_TRUE(Obj(id).pathPoints.empty());
+    EXPECT_TRUE(Obj(id).advance.path.empty());
   } else {
     EXPECT_TRUE(log.raised.empty());
-    EXPECT_EQ(Obj(id).advanceState, kAdvanceRunning);
-    EXPECT_EQ(Obj(id).pathLoops, 0);
+    EXPECT_EQ(Obj(id).advance.state, kAdvanceRunning);
+    EXPECT_EQ(Obj(id).advance.pathLoops, 0);
   }
 }
 
@@ -665,10 +665,10 @@ TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsUp) {
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 50, 10, 10);
   Obj(id).angle = 90;
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  animbox::AdvanceRequest r = Step(10, 0);
   const std::int32_t path[] = {0, 0, 0};
   r.path = path;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
   Tick();
   EXPECT_EQ(Obj(id).left, 50.0);
   EXPECT_EQ(Obj(id).top, 50.0);
@@ -689,26 +689,26 @@ class PathRotation : public ManualTick {
 
 TEST_F(PathRotation, TheTurnedPictureIsCentredOnThePathAndTheOldOneReleased) {
   const ObjectId id = w.box->CreateObject(w.Template(0), 50, 50, true, {});
-  ASSERT_EQ(Obj(id).displayPicture, Obj(id).sourcePicture);
-  CartoonBox::AdvanceRequest r = Step(10, 0);
+  ASSERT_EQ(Obj(id).look.display, Obj(id).look.source);
+  animbox::AdvanceRequest r = Step(10, 0);
   const std::int32_t path[] = {0, 30, 0};  // from the centre (55, 52) to (85, 52)
   r.path = path;
-  w.box->AutoAdvance(id, r);
+  w.box->store().AutoAdvance(id, r);
   Tick();
 
   const SpriteObject& o = Obj(id);
   EXPECT_EQ(o.angle, 90);
-  ASSERT_NE(o.displayPicture, nullptr);
-  const int tw = o.displayPicture->width(), th = o.displayPicture->height();
+  ASSERT_NE(o.look.display, nullptr);
+  const int tw = o.look.display->width(), th = o.look.display->height();
   EXPECT_LT(tw, th);
   EXPECT_EQ(o.PixelLeft(), 65 - tw / 2);
   EXPECT_EQ(o.PixelTop(), 52 - th / 2);
-  EXPECT_EQ(w.box->pool().RefCount(o.sourcePicture), 1);
-  EXPECT_EQ(w.box->pool().entryCount(), 2u);
-  const sprite::SpritePicture* turned = o.displayPicture;
+  EXPECT_EQ(w.box->store().pool().RefCount(o.look.source.get()), 1);
+  EXPECT_EQ(w.box->store().pool().entryCount(), 2u);
+  const sprite::SpritePicture* turned = o.look.display.get();
   Tick();  // same heading: no rebuild
-  EXPECT_EQ(o.displayPicture, turned);
-  EXPECT_EQ(w.box->pool().entryCount(), 2u);
+  EXPECT_EQ(o.look.display, turned);
+  EXPECT_EQ(w.box->store().pool().entryCount(), 2u);
   EXPECT_EQ(o.PixelLeft(), 75 - tw / 2);
 }
 
@@ -726,10 +726,10 @@ TEST_P(BeatSpeeds, IntervalsUpToABeatStepEveryBeatLongerOnesEverySecond) {
   BoxWindow w;
   ASSERT_EQ(w.runtime.Now(), w.runtime.beatOrigin());
   const ObjectId id = Blank(w, 100, 140, 4, 4);
-  w.box->AutoAdvance(id, Step(1, GetParam().interval));
+  w.box->store().AutoAdvance(id, Step(1, GetParam().interval));
   // 64 beats: the first at 15 ms, the 64th at 1000 ms.
   w.runtime.Delay(1010);
-  EXPECT_EQ(140 - w.box->FindObject(id)->PixelTop(), GetParam().stepsPerSecond);
+  EXPECT_EQ(140 - w.box->store().FindObject(id)->PixelTop(), GetParam().stepsPerSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, BeatSpeeds,
@@ -748,7 +748,7 @@ TEST_F(RepaintThrottle, ForcesARepaintOnlyAfterMoreThan100Ms) {
   struct Case {
     std::uint32_t tick;
     bool forced;
-    std::uint32_t lastUpdate;  // LastUpdateTick afterwards
+    std::uint32_t lastUpdate;  // lastUpdateTick afterwards
   };
   for (const Case& c : {Case{50, false, 0}, Case{100, false, 0}, Case{101, true, 101},
                         Case{201, false, 101}, Case{202, true, 202}}) {
@@ -760,8 +760,46 @@ TEST_F(RepaintThrottle, ForcesARepaintOnlyAfterMoreThan100Ms) {
     Tick();
     EXPECT_EQ(w.backend.presents().size() - before, c.forced ? 1u : 0u) << "tick " << c.tick;
     EXPECT_EQ(w.window->invalidAreas().empty(), c.forced) << "tick " << c.tick;
-    EXPECT_EQ(animbox::LastUpdateTick(), c.lastUpdate) << "tick " << c.tick;
+    EXPECT_EQ(w.box->repaintThrottle().lastUpdateTick(), c.lastUpdate) << "tick " << c.tick;
   }
+}
+
+// Every box of one program shares one throttle: a repaint that one box's tick forced holds
+// back the next one in any other box. Another program (another runtime) has its own.
+TEST(SharedRepaintThrottle, AllBoxesOfOneProgramShareOneThrottle) {
+  constexpr std::uint32_t kSecondId = boxtest::kBoxId + 0x100;
+  rt::ControlDescription second;
+  second.typeName = animbox::kCartoonBoxTypeName;
+  second.controlId = kSecondId;
+  second.bounds = {0, 0, 50, 40};
+  BoxWindow w({}, {second});
+  CartoonBox* other = animbox::FindCartoonBox(w.runtime, {boxtest::kWindowId, kSecondId});
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(&other->repaintThrottle(), &w.box->repaintThrottle());
+  w.box->KillTimer(kBoxTimerId);
+  other->KillTimer(kBoxTimerId);
+
+  struct Case {
+    std::uint32_t tick;
+    CartoonBox* ticking;
+    bool forced;
+  };
+  for (const Case& c : {Case{101, w.box, true}, Case{150, other, false}, Case{202, other, true},
+                        Case{250, w.box, false}}) {
+    w.runtime.Delay(static_cast<std::int32_t>(c.tick - w.runtime.Now()));
+    c.ticking->InvalidateClient({0, 0, 10, 10});
+    c.ticking->OnTimer(kBoxTimerId);
+    EXPECT_EQ(w.window->invalidAreas().empty(), c.forced) << "tick " << c.tick;
+    w.window->UpdateNow();
+  }
+
+  BoxWindow elsewhere;
+  elsewhere.box->KillTimer(kBoxTimerId);
+  EXPECT_NE(&elsewhere.box->repaintThrottle(), &w.box->repaintThrottle());
+  elsewhere.runtime.Delay(150);
+  elsewhere.box->InvalidateClient({0, 0, 10, 10});
+  elsewhere.box->OnTimer(kBoxTimerId);
+  EXPECT_TRUE(elsewhere.window->invalidAreas().empty()) << "a fresh program's throttle is at 0";
 }
 
 }  // namespace

@@ -222,54 +222,61 @@ TEST(CartoonObjectPicture, TextWinsOverThePictureAndUsesTheFontRecord) {
   }
 }
 
-TEST(CartoonObjectPicture, RebuiltOnTheListedChangesOnly) {
+// After every write the template shows what a template loaded with the written settings shows,
+// so a write that shapes the picture is seen at once and one that does not leaves it as it was.
+TEST(CartoonObjectPicture, AWriteShowsWhatTheWrittenSettingsShow) {
   rt::FontRecord record;
+  record.height = -20;
   const auto recordBytes = record.Serialize();
   const rt::Bytes otherPng = GradientPng(3, 3);
   struct Case {
     int index;
     V value;
     bool design;
-    bool rebuilds;
+    bool withText;  // the template shows the text "Hi" instead of its picture
+    bool changes;   // what it shows differs from before the write
   };
   const std::vector<Case> cases = {
-      {sprite::kObjPicture, V::FromBytes(otherPng), false, true},
-      {sprite::kObjAutoGetTransColor, V::Int(1), false, true},
-      {sprite::kObjTransparentColor, V::Int(0x00FF00), false, true},
-      {sprite::kObjTextColor, V::Int(0x000000), false, false},  // equal to the old value
-      {sprite::kObjTextColor, V::Int(0x00FF00), false, true},
-      {sprite::kObjFont, V::FromBytes(recordBytes), false, true},
-      {sprite::kObjFont, V::FromBytes(rt::Bytes(59, 0)), false, false},
-      {sprite::kObjTrendDepth, V::Int(50), false, false},  // run time: no transforms
-      {sprite::kObjLight, V::Int(50), false, false},
-      {sprite::kObjZoom, V::Int(2000), false, false},
-      {sprite::kObjTurnType, V::Int(1), false, false},
-      {sprite::kObjTrendDepth, V::Int(50), true, true},
-      {sprite::kObjTrendColor, V::Int(0x00FF00), true, true},  // TrendDepth is 10 here
-      {sprite::kObjLight, V::Int(5), true, false},             // equal to the old value
-      {sprite::kObjLight, V::Int(50), true, true},
-      {sprite::kObjAngle, V::Int(500), true, false},  // limited to 360, the old value
-      {sprite::kObjAngle, V::Int(90), true, true},
-      {sprite::kObjRotateFollow, V::Int(1), true, false},
-      {sprite::kObjRotateFollow, V::Int(0), true, true},
-      {sprite::kObjZoom, V::Int(1000), true, true},
-      {sprite::kObjTurnType, V::Int(2), true, true},
-      {sprite::kObjAlpha, V::Int(50), true, false},
-      {sprite::kObjPlayGIF, V::Int(1), true, false},
-      {sprite::kObjGIFDelay, V::Int(9), true, false},
-      {sprite::kObjGIFAutoDestroy, V::Int(9), true, false},
-      {sprite::kObjLayer, V::Int(9), true, false},
-      {sprite::kObjExistTime, V::Int(9), true, false},
-      {sprite::kObjCreateSound, V::FromBytes(otherPng), true, false},
-      {sprite::kObjDestroySound, V::FromBytes(otherPng), true, false},
-      {sprite::kObjCollideAllowed, V::Int(1), true, false},
-      {sprite::kObjCollidedSound, V::FromBytes(otherPng), true, false},
-      {sprite::kObjType, V::Int(9), true, false},
+      {sprite::kObjPicture, V::FromBytes(otherPng), false, false, true},
+      {sprite::kObjAutoGetTransColor, V::Int(1), false, false, true},
+      {sprite::kObjTransparentColor, V::Int(0x00FF00), false, false, true},
+      {sprite::kObjTextColor, V::Int(0x0000FF), false, true, false},  // equal to the old value
+      {sprite::kObjTextColor, V::Int(0x00FF00), false, true, true},
+      {sprite::kObjFont, V::FromBytes(recordBytes), false, true, true},
+      {sprite::kObjFont, V::FromBytes(rt::Bytes(59, 0)), false, true, false},
+      {sprite::kObjTrendDepth, V::Int(50), false, false, false},  // run time: no transforms
+      {sprite::kObjLight, V::Int(50), false, false, false},
+      {sprite::kObjZoom, V::Int(2000), false, false, false},
+      {sprite::kObjTurnType, V::Int(1), false, false, false},
+      {sprite::kObjTrendDepth, V::Int(50), true, false, true},
+      {sprite::kObjTrendColor, V::Int(0x00FF00), true, false, true},  // TrendDepth is 10 here
+      {sprite::kObjLight, V::Int(5), true, false, false},             // equal to the old value
+      {sprite::kObjLight, V::Int(50), true, false, true},
+      {sprite::kObjAngle, V::Int(500), true, false, false},  // limited to 360, the old value
+      {sprite::kObjAngle, V::Int(90), true, false, true},
+      {sprite::kObjRotateFollow, V::Int(1), true, false, false},
+      {sprite::kObjRotateFollow, V::Int(0), true, false, false},  // a turn of 360 is none
+      {sprite::kObjZoom, V::Int(1000), true, false, false},
+      {sprite::kObjZoom, V::Int(2000), true, false, true},
+      {sprite::kObjTurnType, V::Int(2), true, false, true},
+      {sprite::kObjAlpha, V::Int(50), true, false, false},
+      {sprite::kObjPlayGIF, V::Int(1), true, false, false},
+      {sprite::kObjGIFDelay, V::Int(9), true, false, false},
+      {sprite::kObjGIFAutoDestroy, V::Int(9), true, false, false},
+      {sprite::kObjLayer, V::Int(9), true, false, false},
+      {sprite::kObjExistTime, V::Int(9), true, false, false},
+      {sprite::kObjCreateSound, V::FromBytes(otherPng), true, false, false},
+      {sprite::kObjDestroySound, V::FromBytes(otherPng), true, false, false},
+      {sprite::kObjCollideAllowed, V::Int(1), true, false, false},
+      {sprite::kObjCollidedSound, V::FromBytes(otherPng), true, false, false},
+      {sprite::kObjType, V::Int(9), true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "property " << c.index << (c.design ? " in design" : ""));
     CartoonObjectData d;
     d.picture = GradientPng(6, 4);
+    if (c.withText) d.text = "Hi";
+    d.TextColor = 0x0000FF;
     d.TrendDepth = 10;
     d.light = 5;
     d.angle = 360;
@@ -278,9 +285,13 @@ TEST(CartoonObjectPicture, RebuiltOnTheListedChangesOnly) {
     CartoonObject* t = rig.Load(d, c.design);
     ASSERT_NE(t, nullptr);
     ASSERT_FALSE(t->picture().empty());
-    const std::uint32_t before = t->rebuildCount();
+    const SpritePicture before = t->picture();
     t->SetOwnProperty(c.index, c.value);
-    EXPECT_EQ(t->rebuildCount() - before, c.rebuilds ? 1u : 0u);
+    Rig fresh;
+    const CartoonObject* written = fresh.Load(t->data(), c.design);
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(t->picture().SameAs(&written->picture()));
+    EXPECT_EQ(!t->picture().SameAs(&before), c.changes);
   }
 }
 

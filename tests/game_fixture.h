@@ -112,7 +112,7 @@ class GameRun {
   std::vector<animbox::ObjectId> ObjectIds() const {
     std::vector<animbox::ObjectId> ids;
     if (animbox::CartoonBox* box = Box()) {
-      for (const auto& o : box->objects()) ids.push_back(o->id);
+      for (const auto& o : box->store().objects()) ids.push_back(o->id);
     }
     return ids;
   }
@@ -123,9 +123,9 @@ class GameRun {
   // A client point where the box's own hit test finds the object, or nothing.
   std::optional<rt::Point> PointOn(animbox::ObjectId id) const {
     animbox::CartoonBox* box = Box();
-    const animbox::SpriteObject* o = box != nullptr ? box->FindObject(id) : nullptr;
-    if (o == nullptr || o->displayPicture == nullptr) return std::nullopt;
-    const int w = o->displayPicture->width(), h = o->displayPicture->height();
+    const animbox::SpriteObject* o = box != nullptr ? box->store().FindObject(id) : nullptr;
+    if (o == nullptr || o->look.display == nullptr) return std::nullopt;
+    const int w = o->look.display->width(), h = o->look.display->height();
     // From the middle outwards, so the point lies well inside the solid part.
     for (int r = 0; r < std::max(w, h) / 2; r += 2) {
       for (const rt::Point d : {rt::Point{r, 0}, rt::Point{-r, 0}, rt::Point{0, r}, rt::Point{0, -r}}) {

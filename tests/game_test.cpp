@@ -50,7 +50,7 @@ void RecordStarts(GameRun& run, std::vector<BirdStart>& starts) {
     if (FrameNumber(path) != 1) return;
     run.runtime.RunOnMainThread([&] {
       const ObjectId id = run.game.CurrentBird();
-      const animbox::SpriteObject* o = run.Box()->FindObject(id);
+      const animbox::SpriteObject* o = run.Box()->store().FindObject(id);
       if (o != nullptr) starts.push_back({id, o->PixelLeft(), o->PixelTop()});
     });
   };
@@ -69,7 +69,7 @@ TEST(GameStart, GreetingComesFirstThenTheReleaseAndTheAimCursor) {
     EXPECT_TRUE(run.game.created());
     EXPECT_EQ(run.game.ReleaseThread(), 0u);
     EXPECT_TRUE(run.ObjectIds().empty());
-    EXPECT_EQ(run.Box()->nextId(), 1);
+    EXPECT_EQ(run.Box()->store().nextId(), 1);
     EXPECT_TRUE(run.runtime.GetProperty(ui::kPlayField, rt::kPropMousePointer)->AsBytes().empty());
   });
   run.At(kAnswerMs + 500, [&] {
@@ -104,16 +104,16 @@ TEST(GameRelease, FiftyBirdsOneASecondEachEscapingAtTheRightEdge) {
   };
   std::vector<Escape> edges;  // every boundary event, read before the game handles it
   run.handlers.objectHitBoundary = Wrap(run.handlers.objectHitBoundary, [&](rt::EventRecord& r) {
-    const animbox::SpriteObject* o = run.Box()->FindObject(r.args[0]);
+    const animbox::SpriteObject* o = run.Box()->store().FindObject(r.args[0]);
     ASSERT_NE(o, nullptr);
-    edges.push_back({o->id, r.args[3], o->advanceInterval, o->advanceStep,
-                     o->sourcePicture != nullptr ? o->sourcePicture->frameCount() : 0});
+    edges.push_back({o->id, r.args[3], o->advance.interval, o->advance.step,
+                     o->look.source != nullptr ? o->look.source->frameCount() : 0});
   });
   // The last bird is made at 49 s and needs under 3 s to cross the field.
   constexpr std::uint32_t kEnd = kStart + 53000;
   run.At(kEnd, [&] {
     EXPECT_TRUE(run.runtime.ThreadFinished(run.game.ReleaseThread()));
-    EXPECT_EQ(run.Box()->nextId(), game::kBirdsPerRelease + 1);
+    EXPECT_EQ(run.Box()->store().nextId(), game::kBirdsPerRelease + 1);
     EXPECT_TRUE(run.ObjectIds().empty());
     EXPECT_EQ(run.game.EscapeCount(), game::kBirdsPerRelease);
     EXPECT_EQ(run.game.HitCount(), 0);
@@ -188,14 +188,14 @@ struct TempDir {
 
 // The bird's frames are the build's own frame files `numbers`, in that order, 10 ms each.
 void ExpectFramesOf(const animbox::SpriteObject& bird, const std::vector<int>& numbers) {
-  ASSERT_NE(bird.sourcePicture, nullptr);
-  ASSERT_EQ(bird.sourcePicture->frameCount(), static_cast<int>(numbers.size()));
+  ASSERT_NE(bird.look.source, nullptr);
+  ASSERT_EQ(bird.look.source->frameCount(), static_cast<int>(numbers.size()));
   for (std::size_t j = 0; j < numbers.size(); ++j) {
     SCOPED_TRACE("frame " + std::to_string(j) + " from n" + std::to_string(numbers[j]));
     const rt::Bytes file = rt::ReadFileBytes(FramePath(BIRDSHOOT_FRAME_DIR, numbers[j]));
     const auto expected = animbox::DecodeObjectPicture(file, -1);
     ASSERT_NE(expected, nullptr);
-    const sprite::SpriteFrame& got = bird.sourcePicture->frame(static_cast<int>(j));
+    const sprite::SpriteFrame& got = bird.look.source->frame(static_cast<int>(j));
     EXPECT_EQ(got.delayMs, 10);
     EXPECT_TRUE(
         testing_support::SamePixels(expected->frame(0).pixels, got.pixels, expected->width()));
@@ -225,20 +225,20 @@ TEST_P(GameFrames, BirdsGetThePresentFramesInOrder) {
   std::vector<BirdStart> starts;
   RecordStarts(run, starts);
   run.At(kStart + 500, [&] {
-    const animbox::SpriteObject* bird = run.Box()->FindObject(1);
+    const animbox::SpriteObject* bird = run.Box()->store().FindObject(1);
     ASSERT_NE(bird, nullptr);
     if (present.empty()) {
       // No picture: no flight either; the bird stays, unseen, where it was made.
-      EXPECT_EQ(bird->sourcePicture, nullptr);
-      EXPECT_EQ(bird->advanceState, animbox::kAdvanceIdle);
+      EXPECT_EQ(bird->look.source, nullptr);
+      EXPECT_EQ(bird->advance.state, animbox::kAdvanceIdle);
       ASSERT_EQ(starts.size(), 1u);
       EXPECT_EQ(bird->PixelLeft(), starts[0].left);
       return;
     }
     ExpectFramesOf(*bird, present);
-    EXPECT_TRUE(bird->animating);
-    EXPECT_EQ(bird->frameDelayExtra, game::kFrameExtraMs);
-    EXPECT_EQ(bird->advanceState, animbox::kAdvanceRunning);
+    EXPECT_TRUE(bird->animation.running);
+    EXPECT_EQ(bird->animation.frameDelayExtra, game::kFrameExtraMs);
+    EXPECT_EQ(bird->advance.state, animbox::kAdvanceRunning);
   });
   run.backend.ScheduleClose(kStart + 1500);
   run.LoadAndRun();
@@ -306,12 +306,12 @@ TEST_P(GameHostileFrames, AreRefusedAndTheBirdsFlyAtTheBeatsPace) {
   std::vector<BirdAt> seen;
   for (const std::uint32_t tick : kProbes) {
     run.At(tick, [&, tick] {
-      const animbox::SpriteObject* bird = run.Box()->FindObject(1);
+      const animbox::SpriteObject* bird = run.Box()->store().FindObject(1);
       ASSERT_NE(bird, nullptr);
       ExpectFramesOf(*bird, GetParam().kept);
-      EXPECT_EQ(bird->advanceState, animbox::kAdvanceRunning);
-      seen.push_back({tick, {bird->PixelLeft(), bird->PixelTop()}, bird->lastAdvanceTick,
-                      bird->advanceInterval});
+      EXPECT_EQ(bird->advance.state, animbox::kAdvanceRunning);
+      seen.push_back({tick, {bird->PixelLeft(), bird->PixelTop()}, bird->advance.lastStepTick,
+                      bird->advance.interval});
     });
   }
   run.backend.ScheduleClose(kClose);
@@ -350,19 +350,19 @@ TEST(GameShot, PressOnABirdShootsItAndTheShotBirdFallsOut) {
   run.handlers.objectLeftButtonDown = Wrap(
       run.handlers.objectLeftButtonDown,
       [&](rt::EventRecord& r) {
-        const animbox::SpriteObject* o = run.Box()->FindObject(r.args[0]);
+        const animbox::SpriteObject* o = run.Box()->store().FindObject(r.args[0]);
         ASSERT_NE(o, nullptr);
-        presses.push_back({o->id, run.Box()->nextId(), o->PixelLeft(), o->PixelTop()});
+        presses.push_back({o->id, run.Box()->store().nextId(), o->PixelLeft(), o->PixelTop()});
       },
       [&](rt::EventRecord&) {
         const Press& p = presses.back();
-        EXPECT_EQ(run.Box()->FindObject(p.id), nullptr);
-        const animbox::SpriteObject* shot = run.Box()->FindObject(p.shot);
+        EXPECT_EQ(run.Box()->store().FindObject(p.id), nullptr);
+        const animbox::SpriteObject* shot = run.Box()->store().FindObject(p.shot);
         ASSERT_NE(shot, nullptr);
         EXPECT_EQ(shot->PixelLeft(), p.left);
         EXPECT_EQ(shot->PixelTop(), p.top);
         EXPECT_EQ(shot->angle, 180);
-        EXPECT_EQ(shot->advanceState, animbox::kAdvanceRunning);
+        EXPECT_EQ(shot->advance.state, animbox::kAdvanceRunning);
         EXPECT_EQ(run.game.HitCount(), 1);
         EXPECT_EQ(run.Caption(), "共有：50 只，打中：1 只，跑了：0 只");
       });
@@ -393,7 +393,7 @@ TEST(GameShot, PressOnABirdShootsItAndTheShotBirdFallsOut) {
     EXPECT_FALSE(plays[1].lasting);
     EXPECT_TRUE(plays[1].played);
     EXPECT_EQ(plays[1].tick, kPress);
-    const animbox::SpriteObject* shot = run.Box()->FindObject(presses[0].shot);
+    const animbox::SpriteObject* shot = run.Box()->store().FindObject(presses[0].shot);
     ASSERT_NE(shot, nullptr);
     topAfterPress = shot->PixelTop();
     EXPECT_GT(topAfterPress, presses[0].top);
@@ -401,13 +401,13 @@ TEST(GameShot, PressOnABirdShootsItAndTheShotBirdFallsOut) {
   });
   run.At(kRelease + 1, [&] {
     EXPECT_TRUE(run.ShowsCursor(ui::media::AimCursor()));
-    const animbox::SpriteObject* shot = run.Box()->FindObject(presses[0].shot);
+    const animbox::SpriteObject* shot = run.Box()->store().FindObject(presses[0].shot);
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(shot->PixelTop(), topAfterPress);
   });
   // 10 pixels a beat from at most 300: below the bottom well within 1.5 s.
   run.At(kPress + 1500, [&] {
-    EXPECT_EQ(run.Box()->FindObject(presses[0].shot), nullptr);
+    EXPECT_EQ(run.Box()->store().FindObject(presses[0].shot), nullptr);
     EXPECT_EQ(run.game.HitCount(), 1);
     int escapes = 0;
     for (const auto& [id, bits] : edges) escapes += id != presses[0].shot && bits == 4;
@@ -439,7 +439,7 @@ TEST(GameShot, FastPressAndReleaseEndOnTheAimCursor) {
   });
   run.At(kClick + 50, [&] {
     EXPECT_EQ(run.game.HitCount(), 1);
-    EXPECT_EQ(run.Box()->FindObject(2), nullptr);
+    EXPECT_EQ(run.Box()->store().FindObject(2), nullptr);
     EXPECT_TRUE(run.ShowsCursor(ui::media::AimCursor()));
   });
   run.backend.ScheduleClose(kClick + 100);
@@ -457,7 +457,7 @@ TEST(GameShot, AFallingShotBirdCanBeShotAgain) {
   });
   std::int32_t left = 0, top = 0;
   run.At(kSecond, [&] {
-    const animbox::SpriteObject* shot = run.Box()->FindObject(2);
+    const animbox::SpriteObject* shot = run.Box()->store().FindObject(2);
     ASSERT_NE(shot, nullptr);
     left = shot->PixelLeft();
     top = shot->PixelTop();
@@ -468,12 +468,12 @@ TEST(GameShot, AFallingShotBirdCanBeShotAgain) {
   run.At(kSecond + 1, [&] {
     EXPECT_EQ(run.game.HitCount(), 2);
     EXPECT_EQ(run.Caption(), "共有：50 只，打中：2 只，跑了：0 只");
-    EXPECT_EQ(run.Box()->FindObject(2), nullptr);
-    const animbox::SpriteObject* again = run.Box()->FindObject(3);
+    EXPECT_EQ(run.Box()->store().FindObject(2), nullptr);
+    const animbox::SpriteObject* again = run.Box()->store().FindObject(3);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->PixelLeft(), left);
     EXPECT_EQ(again->PixelTop(), top);
-    EXPECT_EQ(again->advanceState, animbox::kAdvanceRunning);
+    EXPECT_EQ(again->advance.state, animbox::kAdvanceRunning);
     EXPECT_EQ(run.backend.recordingSound().plays().size(), 3u);  // music and two gunshots
   });
   run.backend.ScheduleClose(kSecond + 100);
@@ -492,16 +492,16 @@ TEST(GameShot, ABirdShotWhileItsFramesLoadIsGoneForGood) {
   // Soon after: a shot bird falls out of the field within half a second.
   run.At(kStart + 200, [&] {
     EXPECT_EQ(run.game.HitCount(), 1);
-    EXPECT_EQ(run.Box()->nextId(), 3);  // the bird and its shot bird, nothing more
+    EXPECT_EQ(run.Box()->store().nextId(), 3);  // the bird and its shot bird, nothing more
     ASSERT_EQ(run.ObjectIds(), std::vector<ObjectId>{2});
     // The shot bird has its own picture and falls; no frame, animation or flight reached it.
-    const animbox::SpriteObject* shot = run.Box()->FindObject(2);
+    const animbox::SpriteObject* shot = run.Box()->store().FindObject(2);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->angle, 180);
-    EXPECT_FALSE(shot->animating);
-    ASSERT_NE(shot->sourcePicture, nullptr);
-    EXPECT_EQ(shot->sourcePicture->frameCount(), 1);
-    EXPECT_EQ(shot->advanceStep, game::kFallStep);
+    EXPECT_FALSE(shot->animation.running);
+    ASSERT_NE(shot->look.source, nullptr);
+    EXPECT_EQ(shot->look.source->frameCount(), 1);
+    EXPECT_EQ(shot->advance.step, game::kFallStep);
   });
   run.backend.ScheduleClose(kStart + 300);
   run.LoadAndRun();
@@ -574,7 +574,7 @@ TEST_F(GameHandlers, OnlyTheRightEdgeAloneIsAnEscape) {
     run.game.OnObjectHitBoundary(c.realObject ? id : 0, 400, 200, c.bits);
     expected += c.escapes;
     EXPECT_EQ(run.game.EscapeCount(), expected);
-    EXPECT_EQ(run.Box()->FindObject(id) == nullptr, c.escapes);
+    EXPECT_EQ(run.Box()->store().FindObject(id) == nullptr, c.escapes);
     EXPECT_EQ(run.Caption(), game::ScoreCaption(0, expected));
   }
   EXPECT_EQ(run.Caption(), "共有：50 只，打中：0 只，跑了：2 只");
@@ -633,7 +633,7 @@ TEST_P(GameRestart, ClearsWaitsFiveSecondsThenReleasesAnew) {
     EXPECT_EQ(run.game.HitCount(), 0);
     EXPECT_EQ(run.game.EscapeCount(), 0);
     EXPECT_TRUE(run.ObjectIds().empty());
-    firstNewId = run.Box()->nextId();
+    firstNewId = run.Box()->store().nextId();
   });
   // A second click during the pause is ignored.
   run.backend.ScheduleClick(t + 2000, gametest::kRestartPoint);
@@ -641,7 +641,7 @@ TEST_P(GameRestart, ClearsWaitsFiveSecondsThenReleasesAnew) {
     EXPECT_EQ(clicks, 2);
     // The old thread made nothing more: no object, not even one that flew off meanwhile.
     EXPECT_TRUE(run.ObjectIds().empty());
-    EXPECT_EQ(run.Box()->nextId(), firstNewId);
+    EXPECT_EQ(run.Box()->store().nextId(), firstNewId);
     EXPECT_EQ(run.game.EscapeCount(), 0);
     EXPECT_EQ(run.Caption(), ui::kResetCaption);
     EXPECT_EQ(run.game.ReleaseThread(), oldThread);
@@ -660,7 +660,7 @@ TEST_P(GameRestart, ClearsWaitsFiveSecondsThenReleasesAnew) {
   const std::uint32_t close =
       whole ? t + 5000 + 50000 + 100 : t + 5000 + static_cast<std::uint32_t>(watched) * 1000 - 400;
   run.At(close - 50, [&] {
-    EXPECT_EQ(run.Box()->nextId(), firstNewId + watched);
+    EXPECT_EQ(run.Box()->store().nextId(), firstNewId + watched);
     if (whole) {
       EXPECT_TRUE(run.runtime.ThreadFinished(run.game.ReleaseThread()));
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
+#include <map>
+#include <span>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,23 +13,71 @@
 #include <vector>
 
 #include "animbox/box_limits.h"
+#include "animbox/object_store.h"
 #include "animbox/path_points.h"
-#include "animbox_fixture.h"
+#include "box_pictures.h"
+#include "sprite/cartoon_object_data.h"
 #include "sprite/transforms.h"
 #include "support/pixel_compare.h"
 
 namespace {
 
-using animbox::CartoonBox;
 using animbox::kObjectDestroyingEvent;
 using animbox::ObjectId;
+using animbox::ObjectStore;
+using animbox::ObjectTemplate;
 using animbox::SpriteObject;
-using boxtest::BoxWindow;
 using boxtest::SolidPng;
 
-std::vector<ObjectId> IdsInOrder(const CartoonBox& box) {
+// The store's host for these tests: a clock the test sets, a 200 x 150 client area, the union
+// of every area marked for painting, the sizes of the sounds played, and event handlers by
+// index. A handler that sets boxGone plays a handler that destroys the box.
+class StoreRig : private ObjectStore::Host {
+ public:
+  explicit StoreRig(std::vector<sprite::CartoonObjectData> templates = {})
+      : data_(std::move(templates)) {
+    for (const sprite::CartoonObjectData& d : data_) {
+      sprite::SpritePicture& p = pictures_.emplace_back();
+      if (!d.picture.empty()) EXPECT_TRUE(p.LoadFromBytes(d.picture, d.TransparentColor, false));
+    }
+    for (std::size_t i = 0; i < data_.size(); ++i) templates_.push_back({data_[i], pictures_[i]});
+  }
+
+  const ObjectTemplate* Template(int i) const { return &templates_[static_cast<std::size_t>(i)]; }
+  void OnBoxEvent(std::int32_t index, std::function<void(rt::EventRecord&)> handler) {
+    handlers_[index] = std::move(handler);
+  }
+  std::vector<std::size_t> plays() const { return plays_; }
+
+  std::uint32_t now = 1000;
+  rt::Rect dirty;  // the union of the areas marked since the test last cleared it
+  bool boxGone = false;
+  ObjectStore store{*this, {0x52010001, 0x16010002}};
+
+ private:
+  std::uint32_t Now() const override { return now; }
+  rt::Size ClientSize() const override { return {200, 150}; }
+  void InvalidateClient(const rt::Rect& area) override {
+    dirty = dirty.empty() ? area : dirty.Union(area);
+  }
+  void PlaySound(std::span<const std::uint8_t> bytes) override { plays_.push_back(bytes.size()); }
+  bool RouteEvent(rt::EventRecord& record) override {
+    EXPECT_EQ(record.windowId, 0x52010001u);
+    EXPECT_EQ(record.unitId, 0x16010002u);
+    if (auto it = handlers_.find(record.eventIndex); it != handlers_.end()) it->second(record);
+    return !boxGone;
+  }
+
+  std::vector<sprite::CartoonObjectData> data_;
+  std::deque<sprite::SpritePicture> pictures_;
+  std::vector<ObjectTemplate> templates_;
+  std::map<std::int32_t, std::function<void(rt::EventRecord&)>> handlers_;
+  std::vector<std::size_t> plays_;
+};
+
+std::vector<ObjectId> IdsInOrder(const ObjectStore& store) {
   std::vector<ObjectId> ids;
-  for (const auto& o : box.objects()) ids.push_back(o->id);
+  for (const auto& o : store.objects()) ids.push_back(o->id);
   return ids;
 }
 
@@ -37,32 +88,31 @@ sprite::CartoonObjectData WithPicture(std::vector<std::uint8_t> png) {
 }
 
 TEST(ObjectIds, StartAtOneAndAreNeverReused) {
-  BoxWindow w;
-  ASSERT_NE(w.box, nullptr);
-  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, {}), 1);
-  EXPECT_EQ(w.box->DestroyById(1), animbox::kAllWell);
-  EXPECT_TRUE(w.box->objects().empty());
-  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, {}), 2);
-  EXPECT_EQ(w.box->FindObject(2)->id, 2);
-  EXPECT_EQ(w.box->FindObject(1), nullptr);
-  EXPECT_EQ(w.box->FindObject(0), nullptr);
-  EXPECT_EQ(w.box->FindObject(-2), nullptr);
-  EXPECT_EQ(w.box->IndexOf(1), -1);
+  StoreRig w;
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, {}), 1);
+  EXPECT_EQ(w.store.DestroyById(1), animbox::kAllWell);
+  EXPECT_TRUE(w.store.objects().empty());
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, {}), 2);
+  EXPECT_EQ(w.store.FindObject(2)->id, 2);
+  EXPECT_EQ(w.store.FindObject(1), nullptr);
+  EXPECT_EQ(w.store.FindObject(0), nullptr);
+  EXPECT_EQ(w.store.FindObject(-2), nullptr);
+  EXPECT_EQ(w.store.IndexOf(1), -1);
 }
 
 // The last id is INT32_MAX; after it CreateObject makes nothing, so no id is ever handed out
 // twice (a handler that destroys and recreates objects must never meet an old id again).
 TEST(ObjectIds, OnceUsedUpCreateObjectMakesNothingAndGivesZero) {
-  BoxWindow w;
-  w.box->StartIdsAt(INT32_MAX - 1);
-  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, "a"), INT32_MAX - 1);
-  EXPECT_EQ(animbox::CreateObject(w.runtime, boxtest::kBox, std::nullopt, 0, 0), INT32_MAX);
-  EXPECT_EQ(w.box->nextId(), 0);
-  EXPECT_EQ(w.box->DestroyById(INT32_MAX - 1), animbox::kAllWell);
-  EXPECT_EQ(w.box->CreateObject(nullptr, 0, 0, true, "b"), 0);
-  EXPECT_EQ(animbox::CreateObject(w.runtime, boxtest::kBox, std::nullopt, 0, 0), 0);
-  ASSERT_EQ(IdsInOrder(*w.box), std::vector<ObjectId>{INT32_MAX});
-  EXPECT_EQ(w.box->pool().entryCount(), 0u);
+  StoreRig w;
+  w.store.StartIdsAt(INT32_MAX - 1);
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, "a"), INT32_MAX - 1);
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, "b"), INT32_MAX);
+  EXPECT_EQ(w.store.nextId(), 0);
+  EXPECT_EQ(w.store.DestroyById(INT32_MAX - 1), animbox::kAllWell);
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, "c"), 0);
+  EXPECT_EQ(w.store.CreateObject(nullptr, 0, 0, true, "d"), 0);
+  ASSERT_EQ(IdsInOrder(w.store), std::vector<ObjectId>{INT32_MAX});
+  EXPECT_EQ(w.store.pool().entryCount(), 0u);
 }
 
 TEST(ObjectStore, StaysSortedByLayerWithTheNewestLastWithinALayer) {
@@ -80,46 +130,45 @@ TEST(ObjectStore, StaysSortedByLayerWithTheNewestLastWithinALayer) {
       {{-1, 2, 1, 0}, {1, 4, 3, 2}},
   };
   for (const Case& c : cases) {
-    BoxWindow w(templates);
-    ASSERT_NE(w.box, nullptr);
-    for (int layer : c.layers) w.box->CreateObject(w.Template(layer + 1), 0, 0, true, {});
-    EXPECT_EQ(IdsInOrder(*w.box), c.expected) << "first layers " << c.layers[0];
+    StoreRig w(templates);
+      for (int layer : c.layers) w.store.CreateObject(w.Template(layer + 1), 0, 0, true, {});
+    EXPECT_EQ(IdsInOrder(w.store), c.expected) << "first layers " << c.layers[0];
   }
 }
 
 TEST(ObjectStore, GettersTruncateTowardZeroAndGiveZeroForMissingIds) {
-  BoxWindow w;
-  ObjectId id = w.box->CreateObject(nullptr, 5, 6, true, {});
+  StoreRig w;
+  ObjectId id = w.store.CreateObject(nullptr, 5, 6, true, {});
   struct Case {
     double left, top;
     std::int32_t expectLeft, expectTop;
   };
   for (const Case& c : {Case{-3.7, 2.9, -3, 2}, Case{3.7, -0.5, 3, 0}, Case{-0.99, -12.01, 0, -12}}) {
-    w.box->FindObject(id)->left = c.left;
-    w.box->FindObject(id)->top = c.top;
-    EXPECT_EQ(w.box->GetObjectLeft(id), c.expectLeft) << c.left;
-    EXPECT_EQ(w.box->GetObjectTop(id), c.expectTop) << c.top;
+    w.store.FindObject(id)->left = c.left;
+    w.store.FindObject(id)->top = c.top;
+    EXPECT_EQ(w.store.GetObjectLeft(id), c.expectLeft) << c.left;
+    EXPECT_EQ(w.store.GetObjectTop(id), c.expectTop) << c.top;
   }
-  EXPECT_EQ(w.box->GetObjectLeft(id + 1), 0);
-  EXPECT_EQ(w.box->GetObjectTop(0), 0);
+  EXPECT_EQ(w.store.GetObjectLeft(id + 1), 0);
+  EXPECT_EQ(w.store.GetObjectTop(0), 0);
 }
 
 TEST(CreateObject, BlankObjectHasTheDefaults) {
-  BoxWindow w;
-  ObjectId id = w.box->CreateObject(nullptr, -4, 9, false, "blank");
-  const SpriteObject& o = *w.box->FindObject(id);
+  StoreRig w;
+  ObjectId id = w.store.CreateObject(nullptr, -4, 9, false, "blank");
+  const SpriteObject& o = *w.store.FindObject(id);
   EXPECT_EQ(o.left, -4.0);
   EXPECT_EQ(o.top, 9.0);
   EXPECT_FALSE(o.visible);
   EXPECT_EQ(o.name, "blank");
-  EXPECT_EQ(o.TrendColor, 0xFFFFFF);
-  EXPECT_EQ(o.zoomX, 1000);
-  EXPECT_EQ(o.zoomY, 1000);
-  EXPECT_EQ(o.sourcePicture, nullptr);
-  EXPECT_EQ(o.displayPicture, nullptr);
+  EXPECT_EQ(o.look.trendColor, 0xFFFFFF);
+  EXPECT_EQ(o.look.zoomX, 1000);
+  EXPECT_EQ(o.look.zoomY, 1000);
+  EXPECT_EQ(o.look.source, nullptr);
+  EXPECT_EQ(o.look.display, nullptr);
   EXPECT_EQ(o.expiryTick, 0u);
-  EXPECT_EQ(o.advanceState, animbox::kAdvanceIdle);
-  EXPECT_FALSE(o.animating);
+  EXPECT_EQ(o.advance.state, animbox::kAdvanceIdle);
+  EXPECT_FALSE(o.animation.running);
   EXPECT_EQ(o.type, 0);
   EXPECT_EQ(o.layer, 0);
   EXPECT_TRUE(w.plays().empty());
@@ -144,85 +193,75 @@ TEST(CreateObject, CopiesTheTemplateAndPlaysItsCreateSoundOnce) {
   d.CreateSound = {1, 2, 3, 4, 5};
   d.DestroySound = {9, 9};
   d.CollidedSound = {7, 7, 7};
-  BoxWindow w({d});
-  ASSERT_NE(w.box, nullptr);
-  const std::uint32_t now = w.runtime.Now();
-  ObjectId id = w.box->CreateObject(w.Template(0), 11, 12, true, "bird");
-  const SpriteObject& o = *w.box->FindObject(id);
+  StoreRig w({d});
+  const std::uint32_t now = w.now;
+  ObjectId id = w.store.CreateObject(w.Template(0), 11, 12, true, "bird");
+  const SpriteObject& o = *w.store.FindObject(id);
   EXPECT_EQ(o.type, 7);
-  EXPECT_TRUE(o.animating);
-  EXPECT_EQ(o.loopsLeft, 2);
-  EXPECT_TRUE(o.destroyAfterLoops);
-  EXPECT_EQ(o.loopDelay, 30);
-  EXPECT_EQ(o.frameDelayExtra, 0);
-  EXPECT_EQ(o.frameIndex, 0);
-  EXPECT_EQ(o.frameStartTick, 0u);
-  EXPECT_EQ(o.TrendColor, 0x123456);
-  EXPECT_EQ(o.TrendDepth, 20);
-  EXPECT_EQ(o.light, -10);
-  EXPECT_EQ(o.alpha, 40);
-  EXPECT_EQ(o.zoomX, 2000);
-  EXPECT_EQ(o.zoomY, 2000);
+  EXPECT_TRUE(o.animation.running);
+  EXPECT_EQ(o.animation.loopsLeft, 2);
+  EXPECT_TRUE(o.animation.destroyAfterLoops);
+  EXPECT_EQ(o.animation.loopDelay, 30);
+  EXPECT_EQ(o.animation.frameDelayExtra, 0);
+  EXPECT_EQ(o.animation.frameIndex, 0);
+  EXPECT_EQ(o.animation.frameStartTick, 0u);
+  EXPECT_EQ(o.look.trendColor, 0x123456);
+  EXPECT_EQ(o.look.trendDepth, 20);
+  EXPECT_EQ(o.look.light, -10);
+  EXPECT_EQ(o.look.alpha, 40);
+  EXPECT_EQ(o.look.zoomX, 2000);
+  EXPECT_EQ(o.look.zoomY, 2000);
   EXPECT_EQ(o.layer, 3);
   EXPECT_EQ(o.angle, 45);
-  EXPECT_FALSE(o.RotateFollow);
-  EXPECT_EQ(o.TurnType, 1);
-  EXPECT_TRUE(o.CollideAllowed);
+  EXPECT_FALSE(o.look.rotateFollow);
+  EXPECT_EQ(o.look.turnType, 1);
+  EXPECT_TRUE(o.collideAllowed);
   EXPECT_EQ(o.expiryTick, now + 500);
   EXPECT_EQ(o.name, "bird");
-  ASSERT_NE(o.DestroySound, nullptr);
-  EXPECT_EQ(*o.DestroySound, d.DestroySound);
-  ASSERT_NE(o.CollidedSound, nullptr);
-  EXPECT_EQ(*o.CollidedSound, d.CollidedSound);
+  ASSERT_NE(o.sounds.destroy, nullptr);
+  EXPECT_EQ(*o.sounds.destroy, d.DestroySound);
+  ASSERT_NE(o.sounds.collided, nullptr);
+  EXPECT_EQ(*o.sounds.collided, d.CollidedSound);
   // The source is a pooled copy of the template's picture; the display is zoomed 2x.
-  ASSERT_NE(o.sourcePicture, nullptr);
-  EXPECT_NE(o.sourcePicture, &w.Template(0)->picture());
-  EXPECT_TRUE(o.sourcePicture->SameAs(&w.Template(0)->picture()));
-  ASSERT_NE(o.displayPicture, nullptr);
-  EXPECT_EQ(o.displayPicture->width(), 12);
-  EXPECT_EQ(o.displayPicture->height(), 8);
-  const auto plays = w.plays();
-  ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0].bytes, 5u);
-  EXPECT_FALSE(plays[0].loop);
+  ASSERT_NE(o.look.source, nullptr);
+  EXPECT_NE(o.look.source, &w.Template(0)->picture);
+  EXPECT_TRUE(o.look.source->SameAs(&w.Template(0)->picture));
+  ASSERT_NE(o.look.display, nullptr);
+  EXPECT_EQ(o.look.display->width(), 12);
+  EXPECT_EQ(o.look.display->height(), 8);
+  EXPECT_EQ(w.plays(), std::vector<std::size_t>{5});
 }
 
 TEST(CreateObject, ATemplateWithoutPictureOrLifetimeGivesNone) {
-  BoxWindow w({sprite::CartoonObjectData{}});
-  ObjectId id = w.box->CreateObject(w.Template(0), 0, 0, true, {});
-  const SpriteObject& o = *w.box->FindObject(id);
-  EXPECT_EQ(o.sourcePicture, nullptr);
-  EXPECT_EQ(o.displayPicture, nullptr);
-  EXPECT_EQ(o.DestroySound, nullptr);
+  StoreRig w({sprite::CartoonObjectData{}});
+  ObjectId id = w.store.CreateObject(w.Template(0), 0, 0, true, {});
+  const SpriteObject& o = *w.store.FindObject(id);
+  EXPECT_EQ(o.look.source, nullptr);
+  EXPECT_EQ(o.look.display, nullptr);
+  EXPECT_EQ(o.sounds.destroy, nullptr);
   EXPECT_EQ(o.expiryTick, 0u);
-  EXPECT_EQ(w.box->pool().entryCount(), 0u);
+  EXPECT_EQ(w.store.pool().entryCount(), 0u);
   EXPECT_TRUE(w.plays().empty());
 }
 
 TEST(Invalidation, CreatingGrowingAndDestroyingRepaintTheObjectsAreaClippedToTheBox) {
-  BoxWindow w({WithPicture(SolidPng(30, 20, 0xFF00FF00))});
-  w.window->UpdateNow();  // start from a clean window
-  ASSERT_TRUE(w.window->invalidAreas().empty());
-  w.box->CreateObject(w.Template(0), 185, -5, true, {});
-  ASSERT_EQ(w.window->invalidAreas().size(), 1u);
-  EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{185, 0, 200, 15}));
-  w.window->UpdateNow();
-  w.box->CreateObject(w.Template(0), 10, 10, false, {});  // invisible: nothing to paint
-  ObjectId blank = w.box->CreateObject(nullptr, 10, 10, true, {});  // no picture: nothing
-  EXPECT_TRUE(w.window->invalidAreas().empty());
+  StoreRig w({WithPicture(SolidPng(30, 20, 0xFF00FF00))});
+  w.store.CreateObject(w.Template(0), 185, -5, true, {});
+  EXPECT_EQ(w.dirty, (rt::Rect{185, 0, 200, 15}));
+  w.dirty = {};
+  w.store.CreateObject(w.Template(0), 10, 10, false, {});  // invisible: nothing to paint
+  ObjectId blank = w.store.CreateObject(nullptr, 10, 10, true, {});  // no picture: nothing
+  EXPECT_TRUE(w.dirty.empty());
   // A wider frame: the grown area is repainted.
-  w.box->AddObjectPicture(blank, SolidPng(50, 5, 0xFF00FF00), -1, 10);
-  ASSERT_EQ(w.window->invalidAreas().size(), 1u);
-  EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 10, 60, 15}));
-  w.window->UpdateNow();
-  w.box->AddObjectPicture(blank, SolidPng(20, 30, 0xFF00FF00), -1, 10);
-  ASSERT_EQ(w.window->invalidAreas().size(), 1u);
-  EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 10, 60, 40}));
-  w.window->UpdateNow();
+  w.store.AddObjectPicture(blank, SolidPng(50, 5, 0xFF00FF00), -1, 10);
+  EXPECT_EQ(w.dirty, (rt::Rect{10, 10, 60, 15}));
+  w.dirty = {};
+  w.store.AddObjectPicture(blank, SolidPng(20, 30, 0xFF00FF00), -1, 10);
+  EXPECT_EQ(w.dirty, (rt::Rect{10, 10, 60, 40}));
+  w.dirty = {};
   // Destruction repaints where the object was.
-  w.box->DestroyById(blank);
-  ASSERT_EQ(w.window->invalidAreas().size(), 1u);
-  EXPECT_EQ(w.window->invalidAreas()[0], (rt::Rect{10, 10, 60, 40}));
+  w.store.DestroyById(blank);
+  EXPECT_EQ(w.dirty, (rt::Rect{10, 10, 60, 40}));
 }
 
 // The display picture is the pooled source itself without transforms, a transformed copy with.
@@ -257,64 +296,64 @@ TEST(DisplayPicture, SharedWithTheSourceOnlyWhenNoTransformApplies) {
     d.TrendColor = 0x0000FF;
     d.TrendDepth = c.trendDepth;
     d.light = c.light;
-    BoxWindow w({d});
-    const SpriteObject& o = *w.box->FindObject(w.box->CreateObject(w.Template(0), 0, 0, true, {}));
-    ASSERT_NE(o.displayPicture, nullptr) << c.name;
-    EXPECT_EQ(o.displayPicture == o.sourcePicture, c.shared) << c.name;
+    StoreRig w({d});
+    const SpriteObject& o = *w.store.FindObject(w.store.CreateObject(w.Template(0), 0, 0, true, {}));
+    ASSERT_NE(o.look.display, nullptr) << c.name;
+    EXPECT_EQ(o.look.display == o.look.source, c.shared) << c.name;
     // The expected picture, transformed in the documented order from the template's.
-    sprite::SpritePicture expected = w.Template(0)->picture();
+    sprite::SpritePicture expected = w.Template(0)->picture;
     if (c.turnType >= 1 && c.turnType <= 3) sprite::Flip(expected, c.turnType);
     if (c.rotateFollow && c.angle != 0) expected = *sprite::Rotated(expected, c.angle);
     sprite::Zoom(expected, c.zoom, c.zoom);
     sprite::ApplyTrendColor(expected, 0x0000FF, c.trendDepth);
     sprite::ApplyLight(expected, c.light);
-    EXPECT_TRUE(o.displayPicture->SameAs(&expected)) << c.name;
+    EXPECT_TRUE(o.look.display->SameAs(&expected)) << c.name;
     // The source stays untransformed.
-    EXPECT_TRUE(o.sourcePicture->SameAs(&w.Template(0)->picture())) << c.name;
-    EXPECT_EQ(w.box->pool().entryCount(), c.shared ? 1u : 2u) << c.name;
+    EXPECT_TRUE(o.look.source->SameAs(&w.Template(0)->picture)) << c.name;
+    EXPECT_EQ(w.store.pool().entryCount(), c.shared ? 1u : 2u) << c.name;
   }
 }
 
 TEST(DisplayPicture, ObjectsWithTheSameLookShareOnePooledPicture) {
   sprite::CartoonObjectData d = WithPicture(boxtest::PatternPng());
   d.TurnType = 2;
-  BoxWindow w({d});
-  const SpriteObject& a = *w.box->FindObject(w.box->CreateObject(w.Template(0), 0, 0, true, {}));
-  const SpriteObject& b = *w.box->FindObject(w.box->CreateObject(w.Template(0), 0, 0, true, {}));
-  EXPECT_EQ(a.displayPicture, b.displayPicture);
-  EXPECT_EQ(a.sourcePicture, b.sourcePicture);
-  EXPECT_EQ(w.box->pool().RefCount(a.displayPicture), 2);
-  EXPECT_EQ(w.box->pool().RefCount(a.sourcePicture), 2);
+  StoreRig w({d});
+  const SpriteObject& a = *w.store.FindObject(w.store.CreateObject(w.Template(0), 0, 0, true, {}));
+  const SpriteObject& b = *w.store.FindObject(w.store.CreateObject(w.Template(0), 0, 0, true, {}));
+  EXPECT_EQ(a.look.display, b.look.display);
+  EXPECT_EQ(a.look.source, b.look.source);
+  EXPECT_EQ(w.store.pool().RefCount(a.look.display.get()), 2);
+  EXPECT_EQ(w.store.pool().RefCount(a.look.source.get()), 2);
 }
 
 class AddObjectPicture : public ::testing::Test {
  protected:
-  BoxWindow w;
-  ObjectId id = w.box->CreateObject(nullptr, 10, 20, true, {});
-  SpriteObject& object() { return *w.box->FindObject(id); }
+  StoreRig w;
+  ObjectId id = w.store.CreateObject(nullptr, 10, 20, true, {});
+  SpriteObject& object() { return *w.store.FindObject(id); }
 };
 
 TEST_F(AddObjectPicture, UndecodableBytesChangeNothing) {
   const std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6};
-  w.box->AddObjectPicture(id, junk, -1, 10);
-  EXPECT_EQ(object().sourcePicture, nullptr);
-  w.box->AddObjectPicture(id, SolidPng(3, 3, 0xFF112233), -1, 10);
-  const sprite::SpritePicture before = *object().sourcePicture;
-  sprite::SpritePicture* source = object().sourcePicture;
-  w.box->AddObjectPicture(id, junk, -1, 10);
-  w.box->AddObjectPicture(id, {}, -1, 10);
-  EXPECT_EQ(object().sourcePicture, source);
-  EXPECT_TRUE(object().sourcePicture->SameAs(&before));
-  EXPECT_EQ(w.box->pool().entryCount(), 1u);
+  w.store.AddObjectPicture(id, junk, -1, 10);
+  EXPECT_EQ(object().look.source, nullptr);
+  w.store.AddObjectPicture(id, SolidPng(3, 3, 0xFF112233), -1, 10);
+  const sprite::SpritePicture before = *object().look.source;
+  sprite::SpritePicture* source = object().look.source.get();
+  w.store.AddObjectPicture(id, junk, -1, 10);
+  w.store.AddObjectPicture(id, {}, -1, 10);
+  EXPECT_EQ(object().look.source, source);
+  EXPECT_TRUE(object().look.source->SameAs(&before));
+  EXPECT_EQ(w.store.pool().entryCount(), 1u);
 }
 
 TEST_F(AddObjectPicture, TheFirstFileBecomesTheSourceAndIsShownAsItIs) {
-  w.box->AddObjectPicture(id, SolidPng(3, 2, 0xFF112233), -1, 10);
-  ASSERT_NE(object().sourcePicture, nullptr);
-  EXPECT_EQ(object().displayPicture, object().sourcePicture);
-  EXPECT_EQ(w.box->pool().entryCount(), 1u);
-  EXPECT_EQ(w.box->pool().RefCount(object().sourcePicture), 2);
-  EXPECT_EQ(object().sourcePicture->width(), 3);
+  w.store.AddObjectPicture(id, SolidPng(3, 2, 0xFF112233), -1, 10);
+  ASSERT_NE(object().look.source, nullptr);
+  EXPECT_EQ(object().look.display, object().look.source);
+  EXPECT_EQ(w.store.pool().entryCount(), 1u);
+  EXPECT_EQ(w.store.pool().RefCount(object().look.source.get()), 2);
+  EXPECT_EQ(object().look.source->width(), 3);
 }
 
 TEST_F(AddObjectPicture, TheDelayGoesIntoTheLastNewFrame) {
@@ -322,11 +361,11 @@ TEST_F(AddObjectPicture, TheDelayGoesIntoTheLastNewFrame) {
     std::int32_t delay, expected;
   };
   for (const Case& c : {Case{0, 10}, Case{-5, 10}, Case{1, 1}, Case{25, 25}}) {
-    w.box->AddObjectPicture(id, SolidPng(2, 2, 0xFF000000), -1, c.delay);
-    const sprite::SpritePicture& p = *object().sourcePicture;
+    w.store.AddObjectPicture(id, SolidPng(2, 2, 0xFF000000), -1, c.delay);
+    const sprite::SpritePicture& p = *object().look.source;
     EXPECT_EQ(p.frame(p.frameCount() - 1).delayMs, c.expected) << c.delay;
   }
-  EXPECT_EQ(object().sourcePicture->frameCount(), 4);
+  EXPECT_EQ(object().look.source->frameCount(), 4);
 }
 
 TEST_F(AddObjectPicture, ColourKeyArgument) {
@@ -337,18 +376,18 @@ TEST_F(AddObjectPicture, ColourKeyArgument) {
   // Top-left pixel 0xFF102030 is the colour value 0x302010.
   for (const Case& c : {Case{-1, sprite::kNoColorKey}, Case{-2, 0x302010u}, Case{0x00FF00, 0x00FF00u},
                         Case{0, 0u}}) {
-    BoxWindow fresh;
-    ObjectId o = fresh.box->CreateObject(nullptr, 0, 0, true, {});
-    fresh.box->AddObjectPicture(o, SolidPng(2, 2, 0xFF0000FF, 0xFF102030), c.key, 10);
-    ASSERT_NE(fresh.box->FindObject(o)->sourcePicture, nullptr) << c.key;
-    EXPECT_EQ(fresh.box->FindObject(o)->sourcePicture->frame(0).colorKey, c.expected) << c.key;
+    StoreRig fresh;
+    ObjectId o = fresh.store.CreateObject(nullptr, 0, 0, true, {});
+    fresh.store.AddObjectPicture(o, SolidPng(2, 2, 0xFF0000FF, 0xFF102030), c.key, 10);
+    ASSERT_NE(fresh.store.FindObject(o)->look.source, nullptr) << c.key;
+    EXPECT_EQ(fresh.store.FindObject(o)->look.source->frame(0).colorKey, c.expected) << c.key;
   }
 }
 
 TEST_F(AddObjectPicture, FramesOfAnotherSizeArePaddedWithEmptyPixels) {
-  w.box->AddObjectPicture(id, SolidPng(60, 80, 0xFF0000FF), -1, 10);
-  w.box->AddObjectPicture(id, SolidPng(100, 50, 0xFF00FF00), -1, 20);
-  const sprite::SpritePicture& p = *object().sourcePicture;
+  w.store.AddObjectPicture(id, SolidPng(60, 80, 0xFF0000FF), -1, 10);
+  w.store.AddObjectPicture(id, SolidPng(100, 50, 0xFF00FF00), -1, 20);
+  const sprite::SpritePicture& p = *object().look.source;
   ASSERT_EQ(p.width(), 100);
   ASSERT_EQ(p.height(), 80);
   ASSERT_EQ(p.frameCount(), 2);
@@ -361,12 +400,12 @@ TEST_F(AddObjectPicture, FramesOfAnotherSizeArePaddedWithEmptyPixels) {
   EXPECT_TRUE(testing_support::SamePixels(second, p.frame(1).pixels, 100));
   EXPECT_EQ(p.frame(0).delayMs, 10);
   EXPECT_EQ(p.frame(1).delayMs, 20);
-  EXPECT_EQ(object().displayPicture, object().sourcePicture);
+  EXPECT_EQ(object().look.display, object().look.source);
 }
 
 TEST_F(AddObjectPicture, EightFilesMakeEightFramesOfTenMilliseconds) {
-  for (int i = 0; i < 8; ++i) w.box->AddObjectPicture(id, SolidPng(4, 4, 0xFF000000u + i), -1, 0);
-  const sprite::SpritePicture& p = *object().sourcePicture;
+  for (int i = 0; i < 8; ++i) w.store.AddObjectPicture(id, SolidPng(4, 4, 0xFF000000u + i), -1, 0);
+  const sprite::SpritePicture& p = *object().look.source;
   ASSERT_EQ(p.frameCount(), 8);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(p.frame(i).delayMs, 10);
@@ -402,20 +441,20 @@ TEST(AddObjectPictureBudget, APictureThatWouldGrowTheSourceBeyondItIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BoxWindow w;
-    const ObjectId id = w.box->CreateObject(nullptr, 0, 0, true, {});
+    StoreRig w;
+    const ObjectId id = w.store.CreateObject(nullptr, 0, 0, true, {});
     for (const Step& step : c.steps) {
-      const SpriteObject& o = *w.box->FindObject(id);
-      const sprite::SpritePicture* before = o.sourcePicture;
+      const SpriteObject& o = *w.store.FindObject(id);
+      const sprite::SpritePicture* before = o.look.source.get();
       const int framesBefore = before != nullptr ? before->frameCount() : 0;
-      w.box->AddDecodedPicture(id, Plain(step.w, step.h, step.frames), 10);
-      const int frames = o.sourcePicture != nullptr ? o.sourcePicture->frameCount() : 0;
+      w.store.AddDecodedPicture(id, Plain(step.w, step.h, step.frames), 10);
+      const int frames = o.look.source != nullptr ? o.look.source->frameCount() : 0;
       ASSERT_EQ(frames, step.framesAfter) << step.w << " x " << step.h;
       if (before != nullptr && frames == framesBefore) {
-        EXPECT_EQ(o.sourcePicture, before) << "a refusal keeps the very same source";
-        EXPECT_EQ(o.displayPicture, before);
+        EXPECT_EQ(o.look.source, before) << "a refusal keeps the very same source";
+        EXPECT_EQ(o.look.display, before);
       }
-      EXPECT_LE(w.box->pool().heldBytes(), animbox::kMaxObjectPictureBytes);
+      EXPECT_LE(w.store.pool().heldBytes(), animbox::kMaxObjectPictureBytes);
     }
   }
 }
@@ -431,105 +470,104 @@ TEST(AddObjectPictureBudget, ADisplayPictureBeyondItIsNotMade) {
   for (const Case& c : {Case{1500, false, true}, Case{3000, false, false},
                         Case{1000, true, true}, Case{2000, true, false}}) {
     SCOPED_TRACE("zoom " + std::to_string(c.zoom) + (c.rotate ? " turned" : ""));
-    BoxWindow w;
-    const ObjectId id = w.box->CreateObject(nullptr, 0, 0, true, {});
-    w.box->AddDecodedPicture(id, Plain(1000, 1000), 10);
-    SpriteObject& o = *w.box->FindObject(id);
-    ASSERT_NE(o.displayPicture, nullptr);
-    w.box->pool().Release(o.displayPicture);
-    o.zoomX = o.zoomY = c.zoom;
-    o.RotateFollow = c.rotate;
+    StoreRig w;
+    const ObjectId id = w.store.CreateObject(nullptr, 0, 0, true, {});
+    w.store.AddDecodedPicture(id, Plain(1000, 1000), 10);
+    SpriteObject& o = *w.store.FindObject(id);
+    ASSERT_NE(o.look.display, nullptr);
+    o.look.zoomX = o.look.zoomY = c.zoom;
+    o.look.rotateFollow = c.rotate;
     o.angle = c.rotate ? 45 : 0;
-    w.box->RebuildDisplayPicture(o);
-    EXPECT_EQ(o.displayPicture != nullptr, c.shown);
-    EXPECT_NE(o.sourcePicture, nullptr);
+    w.store.RebuildDisplayPicture(o);
+    EXPECT_EQ(o.look.display != nullptr, c.shown);
+    EXPECT_NE(o.look.source, nullptr);
   }
 }
 
 TEST(AddObjectPictureToClones, ATemplateFrameWithoutDelayTakesTheNewDelay) {
-  BoxWindow w({WithPicture(SolidPng(5, 5, 0xFF0000FF))});
-  ObjectId id = w.box->CreateObject(w.Template(0), 0, 0, true, {});
-  ASSERT_EQ(w.box->FindObject(id)->sourcePicture->frame(0).delayMs, 0);
-  w.box->AddObjectPicture(id, SolidPng(5, 5, 0xFF00FF00), -1, 40);
-  const sprite::SpritePicture& p = *w.box->FindObject(id)->sourcePicture;
+  StoreRig w({WithPicture(SolidPng(5, 5, 0xFF0000FF))});
+  ObjectId id = w.store.CreateObject(w.Template(0), 0, 0, true, {});
+  ASSERT_EQ(w.store.FindObject(id)->look.source->frame(0).delayMs, 0);
+  w.store.AddObjectPicture(id, SolidPng(5, 5, 0xFF00FF00), -1, 40);
+  const sprite::SpritePicture& p = *w.store.FindObject(id)->look.source;
   ASSERT_EQ(p.frameCount(), 2);
   EXPECT_EQ(p.frame(0).delayMs, 40);
   EXPECT_EQ(p.frame(1).delayMs, 40);
 }
 
 TEST(AddObjectPictureToClones, AnotherObjectSharingTheSourceKeepsItsFrames) {
-  BoxWindow w({WithPicture(SolidPng(5, 5, 0xFF0000FF))});
-  ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
-  ObjectId b = w.box->CreateObject(w.Template(0), 0, 0, true, {});
-  ASSERT_EQ(w.box->FindObject(a)->sourcePicture, w.box->FindObject(b)->sourcePicture);
-  w.box->AddObjectPicture(a, SolidPng(5, 5, 0xFF00FF00), -1, 10);
-  EXPECT_EQ(w.box->FindObject(a)->sourcePicture->frameCount(), 2);
-  EXPECT_EQ(w.box->FindObject(a)->displayPicture->frameCount(), 2);
-  EXPECT_EQ(w.box->FindObject(b)->sourcePicture->frameCount(), 1);
-  EXPECT_EQ(w.box->FindObject(b)->displayPicture->frameCount(), 1);
-  EXPECT_EQ(w.box->FindObject(b)->sourcePicture->frame(0).delayMs, 0);
+  StoreRig w({WithPicture(SolidPng(5, 5, 0xFF0000FF))});
+  ObjectId a = w.store.CreateObject(w.Template(0), 0, 0, true, {});
+  ObjectId b = w.store.CreateObject(w.Template(0), 0, 0, true, {});
+  ASSERT_EQ(w.store.FindObject(a)->look.source, w.store.FindObject(b)->look.source);
+  w.store.AddObjectPicture(a, SolidPng(5, 5, 0xFF00FF00), -1, 10);
+  EXPECT_EQ(w.store.FindObject(a)->look.source->frameCount(), 2);
+  EXPECT_EQ(w.store.FindObject(a)->look.display->frameCount(), 2);
+  EXPECT_EQ(w.store.FindObject(b)->look.source->frameCount(), 1);
+  EXPECT_EQ(w.store.FindObject(b)->look.display->frameCount(), 1);
+  EXPECT_EQ(w.store.FindObject(b)->look.source->frame(0).delayMs, 0);
 }
 
 TEST(AddObjectPictureToClones, TheDisplayPictureIsRebuiltWithTheTransforms) {
   sprite::CartoonObjectData d = WithPicture(boxtest::PatternPng());
   d.TurnType = 1;
-  BoxWindow w({d});
-  ObjectId id = w.box->CreateObject(w.Template(0), 0, 0, true, {});
-  w.box->AddObjectPicture(id, boxtest::PatternPng(), -1, 10);
-  const SpriteObject& o = *w.box->FindObject(id);
-  ASSERT_EQ(o.displayPicture->frameCount(), 2);
-  sprite::SpritePicture expected = *o.sourcePicture;
+  StoreRig w({d});
+  ObjectId id = w.store.CreateObject(w.Template(0), 0, 0, true, {});
+  w.store.AddObjectPicture(id, boxtest::PatternPng(), -1, 10);
+  const SpriteObject& o = *w.store.FindObject(id);
+  ASSERT_EQ(o.look.display->frameCount(), 2);
+  sprite::SpritePicture expected = *o.look.source;
   sprite::Flip(expected, 1);
-  EXPECT_TRUE(o.displayPicture->SameAs(&expected));
+  EXPECT_TRUE(o.look.display->SameAs(&expected));
   // The old one-frame display picture has left the pool: source and display remain.
-  EXPECT_EQ(w.box->pool().entryCount(), 2u);
+  EXPECT_EQ(w.store.pool().entryCount(), 2u);
 }
 
 TEST(PlayAnimation, NegativeLoopsStopAndKeepTheFrame) {
-  BoxWindow w;
-  ObjectId id = w.box->CreateObject(nullptr, 0, 0, true, {});
-  SpriteObject& o = *w.box->FindObject(id);
-  w.box->PlayAnimation(id, 3, true, 50, 200);
-  EXPECT_TRUE(o.animating);
-  EXPECT_EQ(o.loopsLeft, 3);
-  EXPECT_TRUE(o.destroyAfterLoops);
-  EXPECT_EQ(o.frameDelayExtra, 50);
-  EXPECT_EQ(o.loopDelay, 200);
-  o.frameIndex = 2;
-  o.frameStartTick = 1234;
-  w.box->PlayAnimation(id, 0, false, 0, 0);  // restarting keeps the frame and its start
-  EXPECT_EQ(o.frameIndex, 2);
-  EXPECT_EQ(o.frameStartTick, 1234u);
-  EXPECT_EQ(o.loopsLeft, 0);
-  EXPECT_FALSE(o.destroyAfterLoops);
-  w.box->PlayAnimation(id, 5, true, 7, 8);
-  w.box->PlayAnimation(id, -1, false, 0, 0);
-  EXPECT_FALSE(o.animating);
-  EXPECT_EQ(o.frameIndex, 2);
-  EXPECT_EQ(o.loopsLeft, 5);
-  EXPECT_TRUE(o.destroyAfterLoops);
-  EXPECT_EQ(o.frameDelayExtra, 7);
-  w.box->PlayAnimation(id + 1, 1, false, 0, 0);  // no such object: nothing
+  StoreRig w;
+  ObjectId id = w.store.CreateObject(nullptr, 0, 0, true, {});
+  SpriteObject& o = *w.store.FindObject(id);
+  w.store.PlayAnimation(id, 3, true, 50, 200);
+  EXPECT_TRUE(o.animation.running);
+  EXPECT_EQ(o.animation.loopsLeft, 3);
+  EXPECT_TRUE(o.animation.destroyAfterLoops);
+  EXPECT_EQ(o.animation.frameDelayExtra, 50);
+  EXPECT_EQ(o.animation.loopDelay, 200);
+  o.animation.frameIndex = 2;
+  o.animation.frameStartTick = 1234;
+  w.store.PlayAnimation(id, 0, false, 0, 0);  // restarting keeps the frame and its start
+  EXPECT_EQ(o.animation.frameIndex, 2);
+  EXPECT_EQ(o.animation.frameStartTick, 1234u);
+  EXPECT_EQ(o.animation.loopsLeft, 0);
+  EXPECT_FALSE(o.animation.destroyAfterLoops);
+  w.store.PlayAnimation(id, 5, true, 7, 8);
+  w.store.PlayAnimation(id, -1, false, 0, 0);
+  EXPECT_FALSE(o.animation.running);
+  EXPECT_EQ(o.animation.frameIndex, 2);
+  EXPECT_EQ(o.animation.loopsLeft, 5);
+  EXPECT_TRUE(o.animation.destroyAfterLoops);
+  EXPECT_EQ(o.animation.frameDelayExtra, 7);
+  w.store.PlayAnimation(id + 1, 1, false, 0, 0);  // no such object: nothing
 }
 
 class AutoAdvance : public ::testing::Test {
  protected:
   // A 60 x 80 picture at (10, 20): the centre is (40, 60).
-  BoxWindow w{{WithPicture(SolidPng(60, 80, 0xFF0000FF))}};
-  ObjectId id = w.box->CreateObject(w.Template(0), 10, 20, true, {});
-  SpriteObject& object() { return *w.box->FindObject(id); }
+  StoreRig w{{WithPicture(SolidPng(60, 80, 0xFF0000FF))}};
+  ObjectId id = w.store.CreateObject(w.Template(0), 10, 20, true, {});
+  SpriteObject& object() { return *w.store.FindObject(id); }
   std::vector<animbox::PathPoint> Points() {
     std::vector<animbox::PathPoint> out;
-    for (std::size_t i = 0; i < animbox::PathPointCount(object().pathPoints); ++i)
-      out.push_back(animbox::PathPointAt(object().pathPoints, i));
+    for (std::size_t i = 0; i < animbox::PathPointCount(object().advance.path); ++i)
+      out.push_back(animbox::PathPointAt(object().advance.path, i));
     return out;
   }
 };
 
 TEST_F(AutoAdvance, SetsTheAdvanceFields) {
-  const std::uint32_t now = w.runtime.Now();
-  object().lastCollidedId = 9;
-  CartoonBox::AdvanceRequest r;
+  const std::uint32_t now = w.now;
+  object().advance.lastCollidedId = 9;
+  animbox::AdvanceRequest r;
   r.step = 10;
   r.interval = 15;
   r.distance = 25;
@@ -538,39 +576,39 @@ TEST_F(AutoAdvance, SetsTheAdvanceFields) {
   r.boundaryStop = 2;
   r.destroyWhenStopped = true;
   r.pathLoops = 4;
-  w.box->AutoAdvance(id, r);
+  w.store.AutoAdvance(id, r);
   const SpriteObject& o = object();
-  EXPECT_EQ(o.advanceState, animbox::kAdvanceRunning);
-  EXPECT_EQ(o.advanceStep, 10);
-  EXPECT_EQ(o.advanceInterval, 15);
-  EXPECT_EQ(o.distanceLeft, 25);
-  EXPECT_EQ(o.advanceStopTick, now + 300);
-  EXPECT_EQ(o.stopOnCollision, 1);
-  EXPECT_EQ(o.boundaryStop, 2);
-  EXPECT_TRUE(o.destroyWhenStopped);
-  EXPECT_EQ(o.lastAdvanceTick, now);
-  EXPECT_EQ(o.lastCollidedId, 0);
-  EXPECT_EQ(o.pathLoops, 4);
-  EXPECT_TRUE(o.pathPoints.empty());
+  EXPECT_EQ(o.advance.state, animbox::kAdvanceRunning);
+  EXPECT_EQ(o.advance.step, 10);
+  EXPECT_EQ(o.advance.interval, 15);
+  EXPECT_EQ(o.advance.distanceLeft, 25);
+  EXPECT_EQ(o.advance.stopTick, now + 300);
+  EXPECT_EQ(o.advance.stopOnCollision, 1);
+  EXPECT_EQ(o.advance.boundaryStop, 2);
+  EXPECT_TRUE(o.advance.destroyWhenStopped);
+  EXPECT_EQ(o.advance.lastStepTick, now);
+  EXPECT_EQ(o.advance.lastCollidedId, 0);
+  EXPECT_EQ(o.advance.pathLoops, 4);
+  EXPECT_TRUE(o.advance.path.empty());
   r.timeLimit = -5;  // no time limit
-  w.box->AutoAdvance(id, r);
-  EXPECT_EQ(object().advanceStopTick, 0u);
+  w.store.AutoAdvance(id, r);
+  EXPECT_EQ(object().advance.stopTick, 0u);
 }
 
 TEST_F(AutoAdvance, StepZeroAndObjectsWithoutPictureAreIgnored) {
-  CartoonBox::AdvanceRequest r;
+  animbox::AdvanceRequest r;
   r.step = 0;
   r.interval = 5;
-  w.box->AutoAdvance(id, r);
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
-  EXPECT_EQ(object().advanceInterval, 0);
+  w.store.AutoAdvance(id, r);
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceIdle);
+  EXPECT_EQ(object().advance.interval, 0);
   r.step = -3;
-  w.box->AutoAdvance(id, r);
-  EXPECT_EQ(object().advanceState, animbox::kAdvanceIdle);
-  ObjectId blank = w.box->CreateObject(nullptr, 0, 0, true, {});
+  w.store.AutoAdvance(id, r);
+  EXPECT_EQ(object().advance.state, animbox::kAdvanceIdle);
+  ObjectId blank = w.store.CreateObject(nullptr, 0, 0, true, {});
   r.step = 10;
-  w.box->AutoAdvance(blank, r);
-  EXPECT_EQ(w.box->FindObject(blank)->advanceState, animbox::kAdvanceIdle);
+  w.store.AutoAdvance(blank, r);
+  EXPECT_EQ(w.store.FindObject(blank)->advance.state, animbox::kAdvanceIdle);
 }
 
 TEST_F(AutoAdvance, PathPointsAreRelativeToTheStartCentre) {
@@ -591,28 +629,28 @@ TEST_F(AutoAdvance, PathPointsAreRelativeToTheStartCentre) {
       {"a small curve is one point", {1, 5, 0, 10, 0}, {{50, 60}}},
   };
   for (const Case& c : cases) {
-    CartoonBox::AdvanceRequest r;
+    animbox::AdvanceRequest r;
     r.step = 3;
     r.path = c.path;
-    w.box->AutoAdvance(id, r);
+    w.store.AutoAdvance(id, r);
     EXPECT_EQ(Points(), c.expected) << c.name;
-    EXPECT_EQ(object().pathPos, 0) << c.name;
+    EXPECT_EQ(object().advance.pathPos, 0) << c.name;
   }
   // A new advance without a path empties the old one.
-  CartoonBox::AdvanceRequest r;
+  animbox::AdvanceRequest r;
   r.step = 3;
-  w.box->AutoAdvance(id, r);
-  EXPECT_TRUE(object().pathPoints.empty());
+  w.store.AutoAdvance(id, r);
+  EXPECT_TRUE(object().advance.path.empty());
 }
 
 TEST_F(AutoAdvance, TheCentreUsesTheWholePixelPositionAndTheDisplaySize) {
   object().left = -10.9;  // truncates to -10
   object().top = 0.7;     // truncates to 0
-  CartoonBox::AdvanceRequest r;
+  animbox::AdvanceRequest r;
   r.step = 1;
   const std::vector<std::int32_t> path = {0, 0, 0};
   r.path = path;
-  w.box->AutoAdvance(id, r);
+  w.store.AutoAdvance(id, r);
   EXPECT_EQ(Points(), (std::vector<animbox::PathPoint>{{20, 40}}));
 }
 
@@ -625,8 +663,8 @@ class Destroying : public ::testing::Test {
     d.DestroySound = {1, 2, 3};
     sprite::CartoonObjectData low;  // template 1: a lower layer
     low.layer = -1;
-    w = std::make_unique<BoxWindow>(std::vector<sprite::CartoonObjectData>{d, low});
-    for (int i = 0; i < 3; ++i) w->box->CreateObject(w->Template(0), i * 10, 0, true, {});
+    w = std::make_unique<StoreRig>(std::vector<sprite::CartoonObjectData>{d, low});
+    for (int i = 0; i < 3; ++i) w->store.CreateObject(w->Template(0), i * 10, 0, true, {});
     w->OnBoxEvent(kObjectDestroyingEvent, [this](rt::EventRecord& e) {
       raised.push_back(e.args[0]);
       EXPECT_EQ(e.argCount, 1);
@@ -635,81 +673,75 @@ class Destroying : public ::testing::Test {
   }
   std::size_t DestroySounds() {
     std::size_t n = 0;
-    for (const auto& p : w->plays()) n += p.bytes == 3 ? 1 : 0;
+    for (std::size_t bytes : w->plays()) n += bytes == 3 ? 1 : 0;
     return n;
   }
-  std::unique_ptr<BoxWindow> w;
+  std::unique_ptr<StoreRig> w;
   std::vector<std::int32_t> raised;
   std::function<void(std::int32_t)> handler;
 };
 
 TEST_F(Destroying, RaisesTheEventPlaysTheSoundAndFreesThePool) {
-  EXPECT_EQ(w->box->DestroyById(2), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyById(2), animbox::kAllWell);
   EXPECT_EQ(raised, (std::vector<std::int32_t>{2}));
-  EXPECT_EQ(IdsInOrder(*w->box), (std::vector<ObjectId>{1, 3}));
+  EXPECT_EQ(IdsInOrder(w->store), (std::vector<ObjectId>{1, 3}));
   EXPECT_EQ(DestroySounds(), 1u);
-  EXPECT_EQ(w->box->DestroyAt(5), animbox::kAllWell);
-  EXPECT_EQ(w->box->DestroyAt(-1), animbox::kAllWell);
-  EXPECT_EQ(w->box->DestroyById(2), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyAt(5), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyAt(-1), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyById(2), animbox::kAllWell);
   EXPECT_EQ(raised.size(), 1u);
-  EXPECT_EQ(w->box->DestroyAllObjects(), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyAllObjects(), animbox::kAllWell);
   EXPECT_EQ(raised, (std::vector<std::int32_t>{2, 1, 3}));
   EXPECT_EQ(DestroySounds(), 3u);
-  EXPECT_EQ(w->box->pool().entryCount(), 0u);
+  EXPECT_EQ(w->store.pool().entryCount(), 0u);
 }
 
 TEST_F(Destroying, AHandlerThatDestroysTheSameObjectRemovesItOnce) {
   handler = [this](std::int32_t id) {
     if (raised.size() == 1) {
-      EXPECT_EQ(w->box->DestroyById(id), animbox::kAllWell);
+      EXPECT_EQ(w->store.DestroyById(id), animbox::kAllWell);
     }
   };
-  EXPECT_EQ(w->box->DestroyById(2), animbox::kObjectDestroyed);
+  EXPECT_EQ(w->store.DestroyById(2), animbox::kObjectDestroyed);
   EXPECT_EQ(raised, (std::vector<std::int32_t>{2, 2}));  // the nested destruction raised it too
-  EXPECT_EQ(IdsInOrder(*w->box), (std::vector<ObjectId>{1, 3}));
+  EXPECT_EQ(IdsInOrder(w->store), (std::vector<ObjectId>{1, 3}));
   EXPECT_EQ(DestroySounds(), 1u);
 }
 
 TEST_F(Destroying, AHandlerThatDestroysAnotherObject) {
   handler = [this](std::int32_t id) {
-    if (id == 1) w->box->DestroyById(3);
+    if (id == 1) w->store.DestroyById(3);
   };
-  EXPECT_EQ(w->box->DestroyAllObjects(), animbox::kAllWell);
+  EXPECT_EQ(w->store.DestroyAllObjects(), animbox::kAllWell);
   EXPECT_EQ(raised, (std::vector<std::int32_t>{1, 3, 2}));
-  EXPECT_TRUE(w->box->objects().empty());
+  EXPECT_TRUE(w->store.objects().empty());
   EXPECT_EQ(DestroySounds(), 3u);
 }
 
 TEST_F(Destroying, TheObjectIsLookedUpAgainAfterTheHandler) {
   // The handler creates a lower-layer object, which moves the one being destroyed down the list.
-  handler = [this](std::int32_t) { w->box->CreateObject(w->Template(1), 0, 0, true, {}); };
-  EXPECT_EQ(w->box->DestroyAt(1), animbox::kAllWell);
-  EXPECT_EQ(IdsInOrder(*w->box), (std::vector<ObjectId>{4, 1, 3}));
+  handler = [this](std::int32_t) { w->store.CreateObject(w->Template(1), 0, 0, true, {}); };
+  EXPECT_EQ(w->store.DestroyAt(1), animbox::kAllWell);
+  EXPECT_EQ(IdsInOrder(w->store), (std::vector<ObjectId>{4, 1, 3}));
 }
 
-TEST_F(Destroying, AHandlerThatClosesTheWindowStopsDestroyAllObjectsAtOnce) {
-  handler = [this](std::int32_t) { w->window->Close(); };
-  rt::Control::AliveToken alive = w->box->aliveToken();
-  EXPECT_EQ(w->box->DestroyAllObjects(), animbox::kBoxDestroyed);
+TEST_F(Destroying, AHandlerThatDestroysTheBoxStopsDestroyAllObjectsAtOnce) {
+  handler = [this](std::int32_t) { w->boxGone = true; };
+  EXPECT_EQ(w->store.DestroyAllObjects(), animbox::kBoxDestroyed);
   EXPECT_EQ(raised, (std::vector<std::int32_t>{1}));
-  EXPECT_FALSE(alive.alive());
-  EXPECT_EQ(DestroySounds(), 0u);  // the box's own destruction plays nothing
-}
-
-TEST_F(Destroying, AHandlerThatDestroysTheBoxControl) {
-  handler = [this](std::int32_t) { w->runtime.DestroyControl(boxtest::kBox); };
-  EXPECT_EQ(w->box->DestroyById(3), animbox::kBoxDestroyed);
-  EXPECT_EQ(raised.size(), 1u);
+  EXPECT_EQ(IdsInOrder(w->store), (std::vector<ObjectId>{1, 2, 3})) << "nothing touched after";
+  EXPECT_EQ(DestroySounds(), 0u);
+  w->boxGone = false;
+  EXPECT_EQ(w->store.DestroyById(3), animbox::kBoxDestroyed);
+  EXPECT_EQ(raised.size(), 2u);
   EXPECT_EQ(DestroySounds(), 0u);
 }
 
-TEST_F(Destroying, TheBoxsDestructionFreesEverythingWithoutEventsOrSounds) {
-  animbox::CartoonBox* box = w->box;
-  w->runtime.DestroyControl(boxtest::kBox);
-  // The runtime keeps a destroyed control's memory until its loop runs again.
-  EXPECT_TRUE(box->objects().empty());
-  EXPECT_EQ(box->pool().entryCount(), 0u);
-  EXPECT_EQ(box->nextId(), 1);
+TEST_F(Destroying, ClearFreesEverythingWithoutEventsOrSounds) {
+  w->store.Clear();
+  EXPECT_TRUE(w->store.objects().empty());
+  EXPECT_EQ(w->store.pool().entryCount(), 0u);
+  EXPECT_EQ(w->store.nextId(), 1);
   EXPECT_TRUE(raised.empty());
   EXPECT_EQ(DestroySounds(), 0u);
 }

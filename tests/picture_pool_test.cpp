@@ -40,17 +40,18 @@ std::unique_ptr<SpritePicture> Owned(SpritePicture picture) {
 TEST(PicturePool, InterningACopySharesEveryEqualPicture) {
   PicturePool pool;
   const SpritePicture original = MakePicture(3, 2, 2);
-  SpritePicture* pooled = pool.Intern(original);
-  ASSERT_NE(pooled, nullptr);
-  EXPECT_NE(pooled, &original) << "a picture interned without taking is copied";
+  PictureRef pooled = pool.Intern(original);
+  ASSERT_NE(pooled.get(), nullptr);
+  EXPECT_NE(pooled.get(), &original) << "a picture interned without taking is copied";
   EXPECT_TRUE(pooled->SameAs(&original));
-  EXPECT_EQ(pool.RefCount(pooled), 1);
+  EXPECT_EQ(pool.RefCount(pooled.get()), 1);
 
-  EXPECT_EQ(pool.Intern(original), pooled);         // equal content again
+  PictureRef again = pool.Intern(original);         // equal content again
   const SpritePicture twin = MakePicture(3, 2, 2);  // another instance, same content
-  EXPECT_EQ(pool.Intern(twin), pooled);
-  EXPECT_EQ(pool.Intern(*pooled), pooled);  // the pooled instance itself
-  EXPECT_EQ(pool.RefCount(pooled), 4);
+  PictureRef twinRef = pool.Intern(twin);
+  PictureRef itself = pool.Intern(*pooled);  // the pooled instance itself
+  for (const PictureRef* ref : {&again, &twinRef, &itself}) EXPECT_EQ(ref->get(), pooled.get());
+  EXPECT_EQ(pool.RefCount(pooled.get()), 4);
   EXPECT_EQ(pool.entryCount(), 1u);
 }
 
@@ -84,12 +85,12 @@ TEST(PicturePool, AnyDifferenceInContentMakesANewEntry) {
   };
   for (const Case& c : cases) {
     PicturePool pool;
-    SpritePicture* base = pool.Intern(MakePicture(3, 2, 2));
-    SpritePicture* other = pool.Intern(c.make());
-    EXPECT_NE(other, base) << c.what;
+    PictureRef base = pool.Intern(MakePicture(3, 2, 2));
+    PictureRef other = pool.Intern(c.make());
+    EXPECT_NE(other.get(), base.get()) << c.what;
     EXPECT_EQ(pool.entryCount(), 2u) << c.what;
-    EXPECT_EQ(pool.RefCount(base), 1) << c.what;
-    EXPECT_EQ(pool.RefCount(other), 1) << c.what;
+    EXPECT_EQ(pool.RefCount(base.get()), 1) << c.what;
+    EXPECT_EQ(pool.RefCount(other.get()), 1) << c.what;
   }
 }
 
@@ -97,15 +98,18 @@ TEST(PicturePool, TakingKeepsTheInstanceOrFreesItOnAMatch) {
   PicturePool pool;
   auto first = Owned(MakePicture(4, 4, 1));
   SpritePicture* raw = first.get();
-  EXPECT_EQ(pool.Intern(std::move(first)), raw) << "no match: the pool keeps the very instance";
+  PictureRef kept = pool.Intern(std::move(first));
+  EXPECT_EQ(kept.get(), raw) << "no match: the pool keeps the very instance";
   EXPECT_EQ(pool.RefCount(raw), 1);
 
-  // A match: the pooled picture is returned and the given one freed (LeakSanitizer would see it).
-  EXPECT_EQ(pool.Intern(Owned(MakePicture(4, 4, 1))), raw);
+  // A match: the pooled picture is shared and the given one freed (LeakSanitizer would see it).
+  PictureRef matched = pool.Intern(Owned(MakePicture(4, 4, 1)));
+  EXPECT_EQ(matched.get(), raw);
   EXPECT_EQ(pool.RefCount(raw), 2);
 
   // Handing the pool its own picture again must not free it.
-  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>(raw)), raw);
+  PictureRef own = pool.Intern(std::unique_ptr<SpritePicture>(raw));
+  EXPECT_EQ(own.get(), raw);
   EXPECT_EQ(pool.RefCount(raw), 3);
   EXPECT_EQ(pool.entryCount(), 1u);
   EXPECT_EQ(raw->width(), 4);  // still alive
@@ -114,23 +118,25 @@ TEST(PicturePool, TakingKeepsTheInstanceOrFreesItOnAMatch) {
 TEST(PicturePool, SearchesInOrderSoAGrownPictureResolvesToTheFirstEqualEntry) {
   // The birds' case: a second source picture grows until it equals the first.
   PicturePool pool;
-  SpritePicture* first = pool.Intern(MakePicture(2, 2, 2));
-  SpritePicture* second = pool.Intern(MakePicture(2, 2, 1));
-  ASSERT_NE(first, second);
+  PictureRef first = pool.Intern(MakePicture(2, 2, 2));
+  PictureRef second = pool.Intern(MakePicture(2, 2, 1));
+  ASSERT_NE(first.get(), second.get());
   const SpritePicture lastFrame = [&] {
     SpritePicture p = MakePicture(2, 2, 2);
     return SpritePicture(2, 2, {p.frame(1)});
   }();
   second->AppendFrames(&lastFrame);
-  ASSERT_TRUE(second->SameAs(first));
+  ASSERT_TRUE(second->SameAs(first.get()));
 
-  EXPECT_EQ(pool.Intern(*second), first);
-  EXPECT_EQ(pool.RefCount(first), 2);
-  EXPECT_EQ(pool.RefCount(second), 1);
+  PictureRef copied = pool.Intern(*second);
+  EXPECT_EQ(copied.get(), first.get());
+  EXPECT_EQ(pool.RefCount(first.get()), 2);
+  EXPECT_EQ(pool.RefCount(second.get()), 1);
   // Even when taking: the pooled second picture is not freed, the first entry gains the reference.
-  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>(second)), first);
-  EXPECT_EQ(pool.RefCount(first), 3);
-  EXPECT_EQ(pool.RefCount(second), 1);
+  PictureRef taken = pool.Intern(std::unique_ptr<SpritePicture>(second.get()));
+  EXPECT_EQ(taken.get(), first.get());
+  EXPECT_EQ(pool.RefCount(first.get()), 3);
+  EXPECT_EQ(pool.RefCount(second.get()), 1);
   EXPECT_EQ(second->frameCount(), 2);
 }
 
@@ -143,113 +149,134 @@ TEST(PicturePool, EmptyPicturesAndBlocksYieldNothing) {
   };
   PicturePool pool;
   for (const auto& [what, picture] : empties) {
-    EXPECT_EQ(pool.Intern(picture), nullptr) << what;
-    EXPECT_EQ(pool.Intern(Owned(picture)), nullptr) << what << " (taken, and freed)";
+    EXPECT_FALSE(pool.Intern(picture)) << what;
+    EXPECT_FALSE(pool.Intern(Owned(picture))) << what << " (taken, and freed)";
   }
-  EXPECT_EQ(pool.Intern(std::unique_ptr<SpritePicture>()), nullptr);
-  EXPECT_EQ(pool.InternBytes({}), nullptr);
+  EXPECT_FALSE(pool.Intern(std::unique_ptr<SpritePicture>()));
+  EXPECT_FALSE(pool.InternBytes({}));
   EXPECT_EQ(pool.entryCount(), 0u);
 }
 
 TEST(PicturePool, BlocksShareByBytesAndNeverMatchPictures) {
   PicturePool pool;
   const std::vector<std::uint8_t> shot = {1, 2, 3, 4};
-  const SoundBlock* block = pool.InternBytes(shot);
-  ASSERT_NE(block, nullptr);
+  SoundRef block = pool.InternBytes(shot);
+  ASSERT_TRUE(block);
   EXPECT_NE(block->data(), shot.data()) << "blocks are copied";
   EXPECT_EQ(*block, shot);
-  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 4}), block);
-  EXPECT_EQ(pool.InternBytes(*block), block);
-  EXPECT_NE(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3}), block);     // a prefix
-  EXPECT_NE(pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 5}), block);  // one byte
-  EXPECT_EQ(pool.RefCount(block), 3);
+  SoundRef equal = pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 4});
+  SoundRef itself = pool.InternBytes(*block);
+  EXPECT_EQ(equal.get(), block.get());
+  EXPECT_EQ(itself.get(), block.get());
+  SoundRef prefix = pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3});
+  SoundRef oneByte = pool.InternBytes(std::vector<std::uint8_t>{1, 2, 3, 5});
+  EXPECT_NE(prefix.get(), block.get());
+  EXPECT_NE(oneByte.get(), block.get());
+  EXPECT_EQ(pool.RefCount(block.get()), 3);
 
   // A picture entry is never handed out for a block and the reverse.
-  SpritePicture* picture = pool.Intern(MakePicture(1, 1, 1));
-  EXPECT_NE(static_cast<const void*>(pool.InternBytes(shot)), static_cast<const void*>(picture));
+  PictureRef picture = pool.Intern(MakePicture(1, 1, 1));
+  SoundRef afterPicture = pool.InternBytes(shot);
+  EXPECT_NE(static_cast<const void*>(afterPicture.get()), static_cast<const void*>(picture.get()));
   EXPECT_EQ(pool.entryCount(), 4u);
   EXPECT_EQ(pool.heldBytes(), 4u + 3u + 4u + 4u);  // three blocks and one pixel
 }
 
 // A pool of 100 bytes: every kind of new entry is refused beyond it (up to it is fine),
-// sharing never is, and a release makes room again.
+// sharing never is, and dropping references makes room again.
 TEST(PicturePool, NewEntriesStayWithinTheByteBudget) {
   PicturePool pool(100);
-  SpritePicture* first = pool.Intern(MakePicture(4, 4, 1, 1));  // 64 bytes
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(pool.Intern(MakePicture(3, 4, 1, 2)), nullptr);  // 48 more
-  EXPECT_EQ(pool.Intern(Owned(MakePicture(3, 4, 1, 3))), nullptr);
-  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>(37, 1)), nullptr);
+  PictureRef first = pool.Intern(MakePicture(4, 4, 1, 1));  // 64 bytes
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(pool.Intern(MakePicture(3, 4, 1, 2)));  // 48 more
+  EXPECT_FALSE(pool.Intern(Owned(MakePicture(3, 4, 1, 3))));
+  EXPECT_FALSE(pool.InternBytes(std::vector<std::uint8_t>(37, 1)));
   EXPECT_EQ(pool.heldBytes(), 64u) << "a refusal keeps nothing";
   EXPECT_EQ(pool.entryCount(), 1u);
-  const SoundBlock* block = pool.InternBytes(std::vector<std::uint8_t>(36, 1));  // exactly 100
-  ASSERT_NE(block, nullptr);
+  SoundRef block = pool.InternBytes(std::vector<std::uint8_t>(36, 1));  // exactly 100
+  ASSERT_TRUE(block);
   EXPECT_EQ(pool.heldBytes(), 100u);
-  EXPECT_EQ(pool.Intern(Owned(MakePicture(1, 1, 1, 5))), nullptr);  // 4 bytes too many now
+  EXPECT_FALSE(pool.Intern(Owned(MakePicture(1, 1, 1, 5))));  // 4 bytes too many now
 
   // Equal content is shared at any fill.
-  EXPECT_EQ(pool.Intern(MakePicture(4, 4, 1, 1)), first);
-  EXPECT_EQ(pool.Intern(Owned(MakePicture(4, 4, 1, 1))), first);
-  EXPECT_EQ(pool.InternBytes(std::vector<std::uint8_t>(36, 1)), block);
-  EXPECT_EQ(pool.RefCount(first), 3);
+  std::vector<PictureRef> shared;
+  shared.push_back(pool.Intern(MakePicture(4, 4, 1, 1)));
+  shared.push_back(pool.Intern(Owned(MakePicture(4, 4, 1, 1))));
+  for (const PictureRef& ref : shared) EXPECT_EQ(ref.get(), first.get());
+  SoundRef sharedBlock = pool.InternBytes(std::vector<std::uint8_t>(36, 1));
+  EXPECT_EQ(sharedBlock.get(), block.get());
+  EXPECT_EQ(pool.RefCount(first.get()), 3);
 
-  for (int i = 0; i < 3; ++i) pool.Release(first);
+  shared.clear();
+  first.reset();
   EXPECT_EQ(pool.heldBytes(), 36u);
-  EXPECT_NE(pool.Intern(MakePicture(4, 4, 1, 6)), nullptr);
+  PictureRef fits = pool.Intern(MakePicture(4, 4, 1, 6));
+  EXPECT_TRUE(fits);
   EXPECT_EQ(pool.heldBytes(), 100u);
-  pool.Clear();
+  fits.reset();
+  block.reset();
+  sharedBlock.reset();
   EXPECT_EQ(pool.heldBytes(), 0u);
   EXPECT_EQ(PicturePool().byteBudget(), kMaxPoolBytes);
 }
 
-TEST(PicturePool, ReleaseFreesAtZeroAndIgnoresUnknownResources) {
+// The entry goes when its last reference does, however the references end: destroyed, reset,
+// assigned over, or moved away and then dropped. Sharing counts like interning.
+TEST(PicturePool, TheLastReferenceToGoFreesTheEntry) {
   PicturePool pool;
-  SpritePicture* picture = pool.Intern(MakePicture(2, 2, 1));
-  pool.Intern(MakePicture(2, 2, 1));
-  const SoundBlock* block = pool.InternBytes(std::vector<std::uint8_t>{9});
+  PictureRef picture = pool.Intern(MakePicture(2, 2, 1));
+  SoundRef block = pool.InternBytes(std::vector<std::uint8_t>{9});
   ASSERT_EQ(pool.entryCount(), 2u);
+  const SpritePicture* raw = picture.get();
+  {
+    PictureRef scoped = pool.Intern(MakePicture(2, 2, 1));
+    PictureRef shared = scoped.Share();
+    EXPECT_EQ(shared.get(), raw);
+    EXPECT_EQ(pool.RefCount(raw), 3);
+  }
+  EXPECT_EQ(pool.RefCount(raw), 1);
 
-  const SpritePicture stranger = MakePicture(2, 2, 1);  // equal content, but not pooled
-  const SoundBlock strangerBlock = {9};
-  pool.Release(&stranger);
-  pool.Release(&strangerBlock);
-  pool.Release(static_cast<const SpritePicture*>(nullptr));
-  pool.Release(static_cast<const SoundBlock*>(nullptr));
-  pool.Release(reinterpret_cast<const SoundBlock*>(picture));  // the wrong kind
-  EXPECT_EQ(pool.RefCount(picture), 2);
-  EXPECT_EQ(pool.RefCount(block), 1);
-
-  pool.Release(picture);
-  EXPECT_EQ(pool.RefCount(picture), 1);
+  PictureRef moved = std::move(picture);
+  EXPECT_FALSE(picture) << "a moved-from reference is empty and releases nothing";
+  EXPECT_EQ(picture.Share().get(), nullptr);
+  EXPECT_EQ(pool.RefCount(raw), 1);
+  moved = pool.Intern(MakePicture(3, 3, 1));  // assigned over: the old entry goes
+  EXPECT_EQ(pool.RefCount(raw), 0);
   EXPECT_EQ(pool.entryCount(), 2u);
-  pool.Release(picture);
-  EXPECT_EQ(pool.RefCount(picture), 0);
-  EXPECT_EQ(pool.entryCount(), 1u);
-  pool.Release(block);
+  EXPECT_EQ(pool.RefCount(moved.get()), 1);
+  moved.reset();
+  moved.reset();  // a second reset releases nothing more
+  EXPECT_EQ(pool.RefCount(block.get()), 1);
+  block = SoundRef();
   EXPECT_EQ(pool.entryCount(), 0u);
   EXPECT_EQ(pool.heldBytes(), 0u);
 }
 
 TEST(PicturePool, PointersStayValidWhileOtherEntriesComeAndGo) {
   PicturePool pool;
-  std::vector<SpritePicture*> pooled;
+  std::vector<PictureRef> pooled;
   for (std::uint32_t seed = 0; seed < 3; ++seed)
     pooled.push_back(pool.Intern(MakePicture(4, 3, 2, seed)));
-  pool.Release(pooled[1]);  // removes the middle entry: the later entry shifts in the table
+  const SpritePicture* last = pooled[2].get();
+  pooled[1].reset();  // removes the middle entry: the later entry shifts in the table
+  std::vector<PictureRef> more;
   for (std::uint32_t seed = 10; seed < 60; ++seed)
-    pool.Intern(MakePicture(4, 3, 2, seed));  // the table grows
+    more.push_back(pool.Intern(MakePicture(4, 3, 2, seed)));  // the table grows
 
   // ASan reports any use of a freed or moved picture here.
   const SpritePicture seed0 = MakePicture(4, 3, 2, 0);
   const SpritePicture seed2 = MakePicture(4, 3, 2, 2);
   EXPECT_TRUE(pooled[0]->SameAs(&seed0));
   EXPECT_TRUE(pooled[2]->SameAs(&seed2));
-  EXPECT_EQ(pool.Intern(MakePicture(4, 3, 2, 2)), pooled[2]);
-  EXPECT_EQ(pool.RefCount(pooled[2]), 2);
+  PictureRef again = pool.Intern(MakePicture(4, 3, 2, 2));
+  EXPECT_EQ(again.get(), last);
+  EXPECT_EQ(pool.RefCount(last), 2);
 
-  pool.Clear();
+  pooled.clear();
+  more.clear();
+  again.reset();
   EXPECT_EQ(pool.entryCount(), 0u);
-  EXPECT_EQ(pool.RefCount(pooled[0]), 0);
+  EXPECT_EQ(pool.RefCount(last), 0);
 }
 
 // --- ByteBuffer --------------------------------------------------------------------------------

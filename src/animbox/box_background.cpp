@@ -112,8 +112,8 @@ void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
 // the target's first pixel) blended there; clipped once here, the row kernel trusts it.
 void BlendObject(const sprite::SpriteView& target, const rt::Rect& area, const rt::Rect& band,
                  const SpriteObject& object, sprite::RowKernel blendRow) {
-  if (!object.visible || object.displayPicture == nullptr) return;
-  const sprite::SpritePicture& picture = *object.displayPicture;
+  if (!object.visible || !object.look.display) return;
+  const sprite::SpritePicture& picture = *object.look.display;
   // 64-bit, so positions near the ends of the i32 range cannot overflow.
   const std::int64_t ox = object.PixelLeft();
   const std::int64_t oy = object.PixelTop();
@@ -122,11 +122,12 @@ void BlendObject(const sprite::SpriteView& target, const rt::Rect& area, const r
   const std::int64_t top = std::max<std::int64_t>(oy, band.top);
   const std::int64_t bottom = std::min<std::int64_t>(oy + picture.height(), band.bottom);
   if (left >= right || top >= bottom) return;
-  const sprite::ConstSpriteView frame = picture.view(object.frameIndex);
+  const std::int32_t frameIndex = object.animation.frameIndex;
+  const sprite::ConstSpriteView frame = picture.view(frameIndex);
   if (frame.empty()) return;  // no such frame, or one short of pixels
 
   const sprite::BlendParams params =
-      sprite::MakeBlendParams(object.alpha, picture.frame(object.frameIndex).colorKey);
+      sprite::MakeBlendParams(object.look.alpha, picture.frame(frameIndex).colorKey);
   if (sprite::DrawsNothing(params)) return;
   // Both rectangles lie inside their views now, so they fit in 32 bits.
   const auto w = static_cast<std::int32_t>(right - left);

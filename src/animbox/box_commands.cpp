@@ -27,7 +27,7 @@ constexpr std::size_t kPathArg = 9;
 constexpr std::size_t kPathLoopsArg = 10;
 
 std::int32_t AutoAdvanceFromArgs(rt::Runtime& runtime, rt::UnitRef box, rt::CommandArgs args) {
-  CartoonBox::AdvanceRequest request;
+  AdvanceRequest request;
   request.step = rt::ArgInt(args, 2);
   request.interval = rt::ArgInt(args, 3);
   request.distance = rt::ArgInt(args, 4);
@@ -89,13 +89,13 @@ std::int32_t CallBoxCommand(rt::Runtime& runtime, int command, rt::CommandArgs a
 
 std::int32_t GetObjectLeft(rt::Runtime& runtime, rt::UnitRef box, ObjectId id) {
   std::int32_t result = 0;
-  WithBox(runtime, box, [&](CartoonBox& b) { result = b.GetObjectLeft(id); });
+  WithBox(runtime, box, [&](CartoonBox& b) { result = b.store().GetObjectLeft(id); });
   return result;
 }
 
 std::int32_t GetObjectTop(rt::Runtime& runtime, rt::UnitRef box, ObjectId id) {
   std::int32_t result = 0;
-  WithBox(runtime, box, [&](CartoonBox& b) { result = b.GetObjectTop(id); });
+  WithBox(runtime, box, [&](CartoonBox& b) { result = b.store().GetObjectTop(id); });
   return result;
 }
 
@@ -111,16 +111,12 @@ ObjectId CreateObject(rt::Runtime& runtime, rt::UnitRef box, std::optional<rt::U
 }
 
 void DestroyObjects(rt::Runtime& runtime, rt::UnitRef box, std::span<const ObjectId> ids) {
-  WithBox(runtime, box, [&](CartoonBox& b) {
-    for (ObjectId id : ids) {
-      if (b.DestroyById(id) == kBoxDestroyed) return;  // the box is gone: touch nothing more
-    }
-  });
+  WithBox(runtime, box, [&](CartoonBox& b) { b.store().DestroyObjects(ids); });
 }
 
 void AutoAdvance(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
-                 const CartoonBox::AdvanceRequest& request) {
-  WithBox(runtime, box, [&](CartoonBox& b) { b.AutoAdvance(id, request); });
+                 const AdvanceRequest& request) {
+  WithBox(runtime, box, [&](CartoonBox& b) { b.store().AutoAdvance(id, request); });
 }
 
 void AddObjectPicture(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
@@ -142,18 +138,18 @@ void AddObjectPicture(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
   }
   if (!picture) return;
   WithBox(runtime, box,
-          [&](CartoonBox& b) { b.AddDecodedPicture(id, std::move(picture), delayMs); });
+          [&](CartoonBox& b) { b.store().AddDecodedPicture(id, std::move(picture), delayMs); });
 }
 
 void PlayAnimation(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, std::int32_t loops,
                    bool destroyWhenDone, std::int32_t frameDelayExtra, std::int32_t loopDelay) {
   WithBox(runtime, box, [&](CartoonBox& b) {
-    b.PlayAnimation(id, loops, destroyWhenDone, frameDelayExtra, loopDelay);
+    b.store().PlayAnimation(id, loops, destroyWhenDone, frameDelayExtra, loopDelay);
   });
 }
 
 void DestroyAllObjects(rt::Runtime& runtime, rt::UnitRef box) {
-  WithBox(runtime, box, [](CartoonBox& b) { b.DestroyAllObjects(); });
+  WithBox(runtime, box, [](CartoonBox& b) { b.store().DestroyAllObjects(); });
 }
 
 }  // namespace animbox

@@ -77,7 +77,7 @@ ObjectId CreateObject(rt::Runtime& runtime, rt::UnitRef box, std::optional<rt::U
 void DestroyObjects(rt::Runtime& runtime, rt::UnitRef box, std::span<const ObjectId> ids);
 // The request's path is read during the call (the caller's memory is not kept).
 void AutoAdvance(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
-                 const CartoonBox::AdvanceRequest& request);
+                 const AdvanceRequest& request);
 void AddObjectPicture(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
                       std::span<const std::uint8_t> bytes, std::int32_t key = -1,
                       std::int32_t delayMs = 10);

@@ -18,16 +18,18 @@ constexpr std::uint32_t kLeftHeld = 1u << static_cast<unsigned>(rt::MouseButton:
 std::int32_t Reported(ObjectId hit) { return hit > 0 ? hit : 0; }
 
 // A pressed object that has been destroyed since the press reads as -1.
-void ForgetDestroyedPress(const CartoonBox& box, std::int32_t& pressed) {
-  if (pressed > 0 && box.FindObject(pressed) == nullptr) pressed = -1;
+void ForgetDestroyedPress(const ObjectStore& store, std::int32_t& pressed) {
+  if (pressed > 0 && store.FindObject(pressed) == nullptr) pressed = -1;
 }
 
 }  // namespace
 
 ObjectId CartoonBox::ObjectAt(int x, int y) const {
-  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+  const ObjectStore::ObjectList& objects = store_.objects();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     const SpriteObject& o = **it;
-    const sprite::PlacedFrame placed{o.displayPicture, {o.PixelLeft(), o.PixelTop()}, o.frameIndex};
+    const sprite::PlacedFrame placed{o.look.display.get(), {o.PixelLeft(), o.PixelTop()},
+                                     o.animation.frameIndex};
     if (sprite::PointHits(placed, {x, y})) {
       return o.id;
     }
@@ -54,51 +56,51 @@ void CartoonBox::OnMouse(const rt::MouseEvent& event) {
     case rt::MouseKind::ButtonDown:
       if (left) {
         pressedId_ = ObjectAt(x, y);
-        RaiseBoxEvent(kObjectLeftButtonDownEvent, {Reported(pressedId_)}, 0);
+        store_.RaiseEvent(kObjectLeftButtonDownEvent, {Reported(pressedId_)}, 0);
       } else if (right) {
-        RaiseBoxEvent(kObjectRightButtonDownEvent, {Reported(ObjectAt(x, y))}, 0);
+        store_.RaiseEvent(kObjectRightButtonDownEvent, {Reported(ObjectAt(x, y))}, 0);
       }
       return;
     case rt::MouseKind::DoubleClick:
       // A fast second right press is still a right press: each right up keeps its down.
       if (left) {
-        RaiseBoxEvent(kObjectDoubleClickedEvent, {Reported(ObjectAt(x, y))}, 0);
+        store_.RaiseEvent(kObjectDoubleClickedEvent, {Reported(ObjectAt(x, y))}, 0);
       } else if (right) {
-        RaiseBoxEvent(kObjectRightButtonDownEvent, {Reported(ObjectAt(x, y))}, 0);
+        store_.RaiseEvent(kObjectRightButtonDownEvent, {Reported(ObjectAt(x, y))}, 0);
       }
       return;
     case rt::MouseKind::ButtonUp:
       if (left) {
-        ForgetDestroyedPress(*this, pressedId_);
+        ForgetDestroyedPress(store_, pressedId_);
         const ObjectId h = ObjectAt(x, y);
-        if (RaiseBoxEvent(kObjectLeftButtonUpEvent, {Reported(h), pressedId_}, 0) ==
+        if (store_.RaiseEvent(kObjectLeftButtonUpEvent, {Reported(h), pressedId_}, 0) ==
             kBoxDestroyed) {
           return;
         }
         pressedId_ = 0;
       } else if (right) {
-        RaiseBoxEvent(kObjectRightButtonUpEvent, {Reported(ObjectAt(x, y))}, 0);
+        store_.RaiseEvent(kObjectRightButtonUpEvent, {Reported(ObjectAt(x, y))}, 0);
       }
       return;
     case rt::MouseKind::Move: {
       if ((event.buttonsHeld & kLeftHeld) != 0) {
-        ForgetDestroyedPress(*this, pressedId_);
+        ForgetDestroyedPress(store_, pressedId_);
       } else {
         pressedId_ = 0;
       }
-      if (hoverId_ != 0 && FindObject(hoverId_) == nullptr) hoverId_ = 0;
+      if (hoverId_ != 0 && store_.FindObject(hoverId_) == nullptr) hoverId_ = 0;
       // One hit test before any event: a handler's changes do not redirect this move.
       const ObjectId h = ObjectAt(x, y);
       if (hoverId_ > 0 && h != hoverId_) {
         const ObjectId was = hoverId_;
         hoverId_ = 0;  // cleared first, so a nested loop in the handler cannot report it twice
-        if (RaiseBoxEvent(kMouseLeftObjectEvent, {was, pressedId_}, 0) == kBoxDestroyed) return;
+        if (store_.RaiseEvent(kMouseLeftObjectEvent, {was, pressedId_}, 0) == kBoxDestroyed) return;
       }
       if (h > 0 && h != hoverId_) {
         hoverId_ = h;
-        if (RaiseBoxEvent(kMouseEnteredObjectEvent, {h, pressedId_}, 0) == kBoxDestroyed) return;
+        if (store_.RaiseEvent(kMouseEnteredObjectEvent, {h, pressedId_}, 0) == kBoxDestroyed) return;
       }
-      RaiseBoxEvent(kMouseMovedInBoxEvent, {x, y, pressedId_}, 0);
+      store_.RaiseEvent(kMouseMovedInBoxEvent, {x, y, pressedId_}, 0);
       return;
     }
     case rt::MouseKind::Leave:
@@ -110,7 +112,7 @@ EventResult CartoonBox::WatchHover() {
   if (hoverId_ <= 0 || runtime().UnderPointer().control == this) return kAllWell;
   const ObjectId was = hoverId_;
   hoverId_ = 0;
-  return RaiseBoxEvent(kMouseLeftObjectEvent, {was, pressedId_}, 0) == kBoxDestroyed
+  return store_.RaiseEvent(kMouseLeftObjectEvent, {was, pressedId_}, 0) == kBoxDestroyed
              ? kBoxDestroyed
              : kAllWell;
 }

@@ -13,20 +13,20 @@ namespace {
 
 // The first object of the scan that the mover may collide with and overlaps at its new place,
 // or null. The list is walked from the top; objects below the mover's layer end the walk.
-const SpriteObject* FirstOverlap(const CartoonBox& box, const SpriteObject& mover) {
-  const auto& list = box.objects();
+const SpriteObject* FirstOverlap(const ObjectStore& store, const SpriteObject& mover) {
+  const auto& list = store.objects();
   const int x = mover.PixelLeft();
   const int y = mover.PixelTop();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const SpriteObject& other = **it;
     if (other.layer < mover.layer) break;
-    if (&other == &mover || !other.CollideAllowed || other.layer != mover.layer ||
+    if (&other == &mover || !other.collideAllowed || other.layer != mover.layer ||
         other.type == mover.type) {
       continue;
     }
-    if (sprite::FramesOverlap({mover.displayPicture, {x, y}, mover.frameIndex},
-                              {other.displayPicture, {other.PixelLeft(), other.PixelTop()},
-                               other.frameIndex})) {
+    if (sprite::FramesOverlap({mover.look.display.get(), {x, y}, mover.animation.frameIndex},
+                              {other.look.display.get(), {other.PixelLeft(), other.PixelTop()},
+                               other.animation.frameIndex})) {
       return &other;
     }
   }
@@ -44,16 +44,16 @@ EventResult CartoonBox::SetPosition(SpriteObject& object, double left, double to
     return kAllWell;
   }
   const ObjectId id = object.id;
-  rt::EventRecord changing = EventRecordFor(kObjectPositionChangingEvent, {id, newX, newY});
-  if (EventResult r = RaiseBoxEvent(changing, id); r != kAllWell) return r;
+  rt::EventRecord changing = store_.EventRecordFor(kObjectPositionChangingEvent, {id, newX, newY});
+  if (EventResult r = store_.RaiseEvent(changing, id); r != kAllWell) return r;
   // Only a handler that answered false forbids; no handler or no answer lets the move happen.
   if (changing.hasReturn && changing.returnValue == 0) return kAllWell;
 
-  InvalidateObject(object);
+  store_.InvalidateObject(object);
   object.left = left;
   object.top = top;
-  InvalidateObject(object);
-  return RaiseBoxEvent(kObjectPositionChangedEvent, {id, newX, newY}, id);
+  store_.InvalidateObject(object);
+  return store_.RaiseEvent(kObjectPositionChangedEvent, {id, newX, newY}, id);
 }
 
 CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& object, double left, double top) {
@@ -70,34 +70,36 @@ CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& object, double left,
   if (x == oldX && y == oldY) return out;
 
   const rt::Size area = clientSize();
-  const sprite::PlacedFrame placed{object.displayPicture, {x, y}, object.frameIndex};
+  const sprite::PlacedFrame placed{object.look.display.get(), {x, y},
+                                   object.animation.frameIndex};
   const rt::Rect client{0, 0, area.width, area.height};
   if (!sprite::TouchesRect(placed, client)) {
     out.flags |= kMoveOutside;
-    out.result = RaiseBoxEvent(kObjectLeftBoxEvent, {id}, id);
+    out.result = store_.RaiseEvent(kObjectLeftBoxEvent, {id}, id);
     return out;
   }
-  if (!HasPicture(object.displayPicture)) return out;
+  if (!HasPicture(object.look.display)) return out;
 
   const int bits = sprite::EdgeBits(placed, client);
   if (bits != 0) {
     out.flags |= kMoveAtEdge;
-    out.result = RaiseBoxEvent(kObjectHitBoundaryEvent, {id, oldX, oldY, bits}, id);
+    out.result = store_.RaiseEvent(kObjectHitBoundaryEvent, {id, oldX, oldY, bits}, id);
     if (out.result != kAllWell) return out;
   }
 
-  const SpriteObject* other = object.CollideAllowed ? FirstOverlap(*this, object) : nullptr;
+  const SpriteObject* other = object.collideAllowed ? FirstOverlap(store_, object) : nullptr;
+  std::int32_t& lastCollided = object.advance.lastCollidedId;
   if (other == nullptr) {
-    object.lastCollidedId = 0;
+    lastCollided = 0;
     return out;
   }
   out.flags |= kMoveCollided;
   // First contact only: an overlap that goes on from the last move raises nothing again.
-  if (other->id == object.lastCollidedId) return out;
+  if (other->id == lastCollided) return out;
   const ObjectId otherId = other->id;
-  object.lastCollidedId = otherId;
-  if (object.CollidedSound != nullptr) runtime().PlaySoundBytes(*object.CollidedSound, false);
-  out.result = RaiseBoxEvent(kObjectCollidedEvent, {id, oldX, oldY, otherId}, id);
+  lastCollided = otherId;
+  if (object.sounds.collided) PlaySound(*object.sounds.collided);
+  out.result = store_.RaiseEvent(kObjectCollidedEvent, {id, oldX, oldY, otherId}, id);
   return out;
 }
 

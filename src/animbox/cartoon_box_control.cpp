@@ -1,12 +1,13 @@
 // The animation box as a control of the form: creation from its stored data, its own
-// properties, the border, the timer, and the glue between the window's painting and the
-// box's composition.
+// properties, the border, the timer, the store's host, and the glue between the window's
+// painting and the box's composition.
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "animbox/cartoon_box.h"
 #include "runtime/core/runtime.h"
+#include "sprite/cartoon_object.h"
 
 namespace animbox {
 
@@ -56,21 +57,28 @@ void FillClipped(const rt::PaintContext& ctx, const rt::Rect& r, std::uint32_t r
 int BorderThickness(std::int32_t border) { return static_cast<int>(BorderRings(border).size()); }
 
 void RegisterCartoonBoxType(rt::ControlRegistry& registry) {
+  auto throttle = std::make_shared<RepaintThrottle>();
   registry.Register({kCartoonBoxTypeName,
-                     [](const rt::ControlInit& init) -> std::unique_ptr<rt::Control> {
-                       return CartoonBox::Create(init);
+                     [throttle](const rt::ControlInit& init) -> std::unique_ptr<rt::Control> {
+                       return CartoonBox::Create(init, throttle);
                      }});
 }
 
-std::unique_ptr<CartoonBox> CartoonBox::Create(const rt::ControlInit& init) {
+std::unique_ptr<CartoonBox> CartoonBox::Create(const rt::ControlInit& init,
+                                               std::shared_ptr<RepaintThrottle> throttle) {
   std::optional<BoxProperties> properties = ReadBoxProperties(init.storedData);
   if (!properties) return nullptr;
-  return std::make_unique<CartoonBox>(init, std::move(*properties));
+  return std::make_unique<CartoonBox>(init, std::move(*properties), std::move(throttle));
 }
 
-CartoonBox::CartoonBox(const rt::ControlInit& init, BoxProperties properties)
-    : Control(init), properties_(std::move(properties)) {
+CartoonBox::CartoonBox(const rt::ControlInit& init, BoxProperties properties,
+                       std::shared_ptr<RepaintThrottle> throttle)
+    : Control(init),
+      store_(*this, init.unit),
+      throttle_(std::move(throttle)),
+      properties_(std::move(properties)) {
   if (!designMode()) {
+    tools_.emplace();
     BuildPen();
     BuildBrush();
     BuildFont();
@@ -81,13 +89,28 @@ CartoonBox::CartoonBox(const rt::ControlInit& init, BoxProperties properties)
   EnsureBackground();
 }
 
+CartoonBox::~CartoonBox() = default;  // the store frees its objects without events
+
 void CartoonBox::OnDestroy() {
   if (timerRunning_) KillTimer(kBoxTimerId);
   timerRunning_ = false;
-  FreeEverything();
+  store_.Clear();
   background_ = {};
-  tools_ = {};
+  tools_.reset();
   pressedId_ = hoverId_ = 0;
+}
+
+ObjectId CartoonBox::CreateObject(const sprite::CartoonObject* from, std::int32_t left,
+                                  std::int32_t top, bool visible, std::string name) {
+  if (from == nullptr) return store_.CreateObject(nullptr, left, top, visible, std::move(name));
+  const ObjectTemplate templ{from->data(), from->picture()};
+  return store_.CreateObject(&templ, left, top, visible, std::move(name));
+}
+
+std::uint32_t CartoonBox::Now() const { return runtime().Now(); }
+
+void CartoonBox::PlaySound(std::span<const std::uint8_t> bytes) {
+  runtime().PlaySoundBytes(bytes, false);
 }
 
 rt::Rect CartoonBox::clientRect() const {
@@ -117,18 +140,15 @@ void CartoonBox::ApplyBorder() {
 }
 
 void CartoonBox::BuildPen() {
-  tools_.pen = {properties_.PenStyle, properties_.PenWidth, properties_.PenColor};
-  ++tools_.penBuilds;
+  if (tools_) tools_->pen = {properties_.PenStyle, properties_.PenWidth, properties_.PenColor};
 }
 
 void CartoonBox::BuildBrush() {
-  tools_.brush = {properties_.BrushStyle, properties_.BrushColor};
-  ++tools_.brushBuilds;
+  if (tools_) tools_->brush = {properties_.BrushStyle, properties_.BrushColor};
 }
 
 void CartoonBox::BuildFont() {
-  tools_.font = rt::FontRecord::Parse(properties_.font);
-  ++tools_.fontBuilds;
+  if (tools_) tools_->font = rt::FontRecord::Parse(properties_.font);
 }
 
 bool CartoonBox::PropertyEnabled(int ownIndex) const {
@@ -149,13 +169,13 @@ void CartoonBox::SetOwnProperty(int ownIndex, const rt::PropertyValue& value) {
       break;
     }
     case BoxPropertyEffect::kPen:
-      if (!designMode()) BuildPen();
+      BuildPen();
       break;
     case BoxPropertyEffect::kBrush:
-      if (!designMode()) BuildBrush();
+      BuildBrush();
       break;
     case BoxPropertyEffect::kFont:
-      if (!designMode()) BuildFont();
+      BuildFont();
       break;
   }
 }
@@ -194,7 +214,7 @@ void CartoonBox::Paint(const rt::PaintContext& ctx) {
   EnsureBackground();
   const rt::Rect area{local.left - client.left, local.top - client.top, local.right - client.left,
                       local.bottom - client.top};
-  ComposeArea(ctx.View(local), area, background_, objects_);
+  ComposeArea(ctx.View(local), area, background_, store_.objects());
 }
 
 }  // namespace animbox

@@ -39,6 +39,14 @@ std::size_t PixelBytes(const sprite::SpritePicture& picture) {
 
 }  // namespace
 
+std::vector<PicturePool::Entry>::iterator PicturePool::Find(const void* resource) {
+  if (resource == nullptr) return entries_.end();
+  return std::find_if(entries_.begin(), entries_.end(), [resource](const Entry& e) {
+    return static_cast<const void*>(e.picture.get()) == resource ||
+           static_cast<const void*>(e.block.get()) == resource;
+  });
+}
+
 bool PicturePool::AddEntry(Entry entry) {
   if (!Fits(entry.bytes)) return false;
   try {
@@ -51,95 +59,83 @@ bool PicturePool::AddEntry(Entry entry) {
   return true;
 }
 
-void PicturePool::Erase(std::vector<Entry>::iterator it) {
+PictureRef PicturePool::PictureOf(Entry& e) { return PictureRef(this, e.picture.get()); }
+
+SoundRef PicturePool::BlockOf(Entry& e) { return SoundRef(this, e.block.get()); }
+
+void PicturePool::AddReference(const void* resource) {
+  auto it = Find(resource);
+  if (it != entries_.end()) ++it->count;
+}
+
+void PicturePool::Release(const void* resource) {
+  auto it = Find(resource);
+  if (it == entries_.end() || --it->count > 0) return;
   held_ -= it->bytes;
   entries_.erase(it);
 }
 
-sprite::SpritePicture* PicturePool::Intern(const sprite::SpritePicture& picture) {
-  if (picture.empty()) return nullptr;
+PictureRef PicturePool::Intern(const sprite::SpritePicture& picture) {
+  if (picture.empty()) return {};
   for (Entry& entry : entries_) {
     if (!entry.picture) continue;
     if (entry.picture.get() == &picture || SameContent(*entry.picture, picture)) {
       ++entry.count;
-      return entry.picture.get();
+      return PictureOf(entry);
     }
   }
   Entry entry;
   entry.bytes = PixelBytes(picture);
-  if (!Fits(entry.bytes)) return nullptr;  // before the copy is made
+  if (!Fits(entry.bytes)) return {};  // before the copy is made
   try {
     std::optional<sprite::SpritePicture> copy = picture.Clone();
-    if (!copy) return nullptr;
+    if (!copy) return {};
     entry.picture = std::make_unique<sprite::SpritePicture>(std::move(*copy));
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return {};
   }
-  if (!AddEntry(std::move(entry))) return nullptr;
-  return entries_.back().picture.get();
+  if (!AddEntry(std::move(entry))) return {};
+  return PictureOf(entries_.back());
 }
 
-sprite::SpritePicture* PicturePool::Intern(std::unique_ptr<sprite::SpritePicture> picture) {
-  if (!picture || picture->empty()) return nullptr;  // freed on return
+PictureRef PicturePool::Intern(std::unique_ptr<sprite::SpritePicture> picture) {
+  if (!picture || picture->empty()) return {};  // freed on return
   // A picture the pool already holds is never freed here, even when an earlier entry matches.
-  const bool pooled = std::any_of(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.picture.get() == picture.get(); });
-  if (pooled) {
+  if (Find(picture.get()) != entries_.end()) {
     sprite::SpritePicture* given = picture.release();
     return Intern(*given);
   }
   for (Entry& entry : entries_) {
     if (entry.picture && SameContent(*entry.picture, *picture)) {
       ++entry.count;
-      return entry.picture.get();  // the given picture is freed on return
+      return PictureOf(entry);  // the given picture is freed on return
     }
   }
   Entry entry;
   entry.bytes = PixelBytes(*picture);
   entry.picture = std::move(picture);
-  if (!AddEntry(std::move(entry))) return nullptr;  // the picture is freed with the entry
-  return entries_.back().picture.get();
+  if (!AddEntry(std::move(entry))) return {};  // the picture is freed with the entry
+  return PictureOf(entries_.back());
 }
 
-const SoundBlock* PicturePool::InternBytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return nullptr;
+SoundRef PicturePool::InternBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return {};
   for (Entry& entry : entries_) {
     if (entry.block && SameBytes(*entry.block, bytes)) {
       ++entry.count;
-      return entry.block.get();
+      return BlockOf(entry);
     }
   }
   Entry entry;
   entry.bytes = bytes.size();
-  if (!Fits(entry.bytes)) return nullptr;
+  if (!Fits(entry.bytes)) return {};
   try {
     entry.block = std::make_unique<SoundBlock>(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return {};
   }
-  if (!AddEntry(std::move(entry))) return nullptr;
-  return entries_.back().block.get();
-}
-
-void PicturePool::Release(const sprite::SpritePicture* picture) {
-  if (picture == nullptr) return;
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [picture](const Entry& e) { return e.picture.get() == picture; });
-  if (it == entries_.end()) return;
-  if (--it->count <= 0) Erase(it);
-}
-
-void PicturePool::Release(const SoundBlock* block) {
-  if (block == nullptr) return;
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [block](const Entry& e) { return e.block.get() == block; });
-  if (it == entries_.end()) return;
-  if (--it->count <= 0) Erase(it);
-}
-
-void PicturePool::Clear() {
-  entries_.clear();
-  held_ = 0;
+  if (!AddEntry(std::move(entry))) return {};
+  return BlockOf(entries_.back());
 }
 
 int PicturePool::RefCount(const void* resource) const {

@@ -1,7 +1,19 @@
-// SpriteObject: one live object of an animation box.
+// SpriteObject: one live object of an animation box, its fields grouped by what uses them.
+//
+//   the object itself  id, collision type, name, place (left, top, heading), visibility, layer,
+//                      lifetime, whether it takes part in collisions
+//   look               the pooled source and display pictures and the transforms that make the
+//                      one from the other (painting and the pixel tests read it)
+//   animation          which frame is shown and the frame timing (the tick's frame animation)
+//   advance            the automatic advance: state, step, limits, stop rules and the path (the
+//                      tick and the moves); StopAdvance resets the whole group at once
+//   sounds             the pooled sounds played on destruction and on a collision
 //
 // Positions are reals; wherever whole pixels are needed the value is truncated toward zero.
-// Pictures and sounds are references into the box's PicturePool, never owned by the object.
+// Pictures and sounds are PoolRefs into the box's PicturePool: the object holds a reference,
+// never the resource, and dropping the object (or assigning a field) releases it. The store
+// (ObjectStore) makes, keeps and destroys objects; everything else reads and changes their
+// fields on the box's thread.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +35,8 @@ constexpr std::int32_t TruncateToPixel(double v) {
   return static_cast<std::int32_t>(v);
 }
 
-// Whether a (pooled) picture pointer names a picture with something to show.
-inline bool HasPicture(const sprite::SpritePicture* picture) {
-  return picture != nullptr && !picture->empty();
-}
+// Whether a pooled picture has something to show.
+inline bool HasPicture(const PictureRef& picture) { return picture && !picture->empty(); }
 
 // The state of an object's automatic advance.
 enum AdvanceState : std::int32_t {
@@ -35,49 +45,70 @@ enum AdvanceState : std::int32_t {
   kAdvanceStopping = -1,
 };
 
+// What is drawn and hit-tested, and how it is made from the source frames.
+struct ObjectLook {
+  PictureRef source;   // the untransformed frames
+  PictureRef display;  // the source after flip, turn, zoom, trend colour and light
+  std::int32_t trendColor = 0xFFFFFF;  // colour value
+  std::int32_t trendDepth = 0;         // percent
+  std::int32_t light = 0;
+  std::int32_t alpha = 0;              // percent of transparency when drawn
+  std::int32_t zoomX = 1000;           // per mille
+  std::int32_t zoomY = 1000;
+  bool rotateFollow = false;           // drawn turned to the object's angle
+  std::int32_t turnType = 0;           // 1 left-right flip, 2 up-down, 3 both, else none
+};
+
+// The frame shown now and the frame animation's settings.
+struct FrameAnimation {
+  bool running = false;
+  std::int32_t frameIndex = 0;           // 0-based frame of the display picture
+  std::uint32_t frameStartTick = 0;      // 0 = not yet started
+  std::int32_t loopsLeft = 0;            // 0 = endless
+  std::int32_t loopDelay = 0;            // ms added to frame 0 of every loop
+  std::int32_t frameDelayExtra = 0;      // ms added to every frame
+  bool destroyAfterLoops = false;
+};
+
+// The automatic advance; a default-made group is an idle advance.
+struct Advance {
+  std::int32_t state = kAdvanceIdle;
+  std::int32_t interval = 0;          // ms between steps
+  std::int32_t step = 0;              // px per step
+  std::int32_t boundaryStop = 0;      // 0 none, 1 at an edge or outside, other: outside only
+  std::int32_t stopOnCollision = 0;   // non-zero: stop on colliding
+  ByteBuffer path;                    // (x, y) i32 pairs of the centre's path; empty = straight
+  std::int32_t pathPos = 0;           // byte offset of the next point
+  std::int32_t pathLoops = 0;         // 0 = endless
+  bool destroyWhenStopped = false;
+  std::uint32_t lastStepTick = 0;     // of the last step, or of the start
+  std::int32_t distanceLeft = 0;      // px; 0 = unlimited
+  std::uint32_t stopTick = 0;         // 0 = no time limit
+  std::int32_t lastCollidedId = 0;    // the previous collision's object, 0 = none
+};
+
+// Sounds played once on the object's destruction and on a collision it makes.
+struct ObjectSounds {
+  SoundRef destroy;
+  SoundRef collided;
+};
+
 struct SpriteObject {
   ObjectId id = 0;
   std::int32_t type = 0;  // collision type; objects of equal type never collide
+  std::string name;       // free text given at creation; nothing reads it
   double left = 0;
   double top = 0;
+  std::int32_t angle = 0;  // heading in whole degrees: 0 up, 90 right, clockwise
   bool visible = true;
-  std::uint32_t expiryTick = 0;  // 0 = never
-  std::int32_t frameIndex = 0;
-  std::uint32_t frameStartTick = 0;  // 0 = not yet started
-  sprite::SpritePicture* displayPicture = nullptr;  // pooled; what is drawn and hit-tested
-  sprite::SpritePicture* sourcePicture = nullptr;   // pooled; the untransformed frames
-  bool animating = false;
-  std::int32_t loopsLeft = 0;  // 0 = endless
-  std::int32_t loopDelay = 0;
-  std::int32_t frameDelayExtra = 0;
-  bool destroyAfterLoops = false;
-  std::int32_t TrendColor = 0xFFFFFF;
-  std::int32_t TrendDepth = 0;
-  std::int32_t light = 0;
-  std::int32_t alpha = 0;
-  std::int32_t zoomX = 1000;
-  std::int32_t zoomY = 1000;
   std::int32_t layer = 0;
-  std::int32_t angle = 0;
-  bool RotateFollow = false;
-  std::int32_t TurnType = 0;
-  const SoundBlock* DestroySound = nullptr;  // pooled
-  bool CollideAllowed = false;
-  const SoundBlock* CollidedSound = nullptr;  // pooled
-  std::int32_t advanceState = kAdvanceIdle;
-  std::int32_t advanceInterval = 0;
-  std::int32_t advanceStep = 0;
-  std::int32_t boundaryStop = 0;
-  std::int32_t stopOnCollision = 0;
-  ByteBuffer pathPoints;  // (x, y) i32 pairs of the centre's path; empty = straight
-  std::int32_t pathPos = 0;  // byte offset of the next point
-  std::int32_t pathLoops = 0;  // 0 = endless
-  bool destroyWhenStopped = false;
-  std::uint32_t lastAdvanceTick = 0;
-  std::int32_t distanceLeft = 0;  // 0 = unlimited
-  std::uint32_t advanceStopTick = 0;  // 0 = no time limit
-  std::int32_t lastCollidedId = 0;
-  std::string name;
+  std::uint32_t expiryTick = 0;  // 0 = never
+  bool collideAllowed = false;
+
+  ObjectLook look;
+  FrameAnimation animation;
+  Advance advance;
+  ObjectSounds sounds;
 
   // Whole-pixel position.
   std::int32_t PixelLeft() const { return TruncateToPixel(left); }

@@ -25,7 +25,7 @@ void Game::ReleaseBirds() {
     }
     animbox::PlayAnimation(runtime_, ui::kPlayField, bird, 0, false, kFrameExtraMs);
     const std::int32_t interval = rt::RandomInt(kFlightIntervalMin, kFlightIntervalMax);
-    animbox::CartoonBox::AdvanceRequest flight;
+    animbox::AdvanceRequest flight;
     flight.step = kFlightStep;
     flight.interval = interval;
     animbox::AutoAdvance(runtime_, ui::kPlayField, bird, flight);

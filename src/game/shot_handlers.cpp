@@ -18,7 +18,7 @@ void Game::OnObjectLeftButtonDown(animbox::ObjectId id) {
       animbox::CreateObject(runtime_, ui::kPlayField, ui::kShotBirdTemplate, left, top);
   const animbox::ObjectId hit[] = {id};
   animbox::DestroyObjects(runtime_, ui::kPlayField, hit);
-  animbox::CartoonBox::AdvanceRequest fall;
+  animbox::AdvanceRequest fall;
   fall.step = kFallStep;
   fall.interval = kFallInterval;
   fall.destroyWhenStopped = true;

@@ -52,7 +52,6 @@ void CartoonObject::Rebuild() {
 }
 
 void CartoonObject::RebuildFromDecoded(SpritePicture decoded) {
-  ++rebuilds_;
   picture_ = std::move(decoded);
   if (designMode()) {
     Flip(picture_, data_.TurnType);

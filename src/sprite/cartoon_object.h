@@ -66,8 +66,6 @@ class CartoonObject : public rt::Control {
   // --- Preview state (design mode) -----------------------------------------------------------
   // The frame the preview shows now (0 after every rebuild).
   std::int32_t previewFrame() const { return frameIndex_; }
-  // How many times the picture has been rebuilt since creation (creation's own rebuild counts).
-  std::uint32_t rebuildCount() const { return rebuilds_; }
   // Whether the preview timer runs.
   bool previewRunning() const { return timerRunning_; }
   // Runs the rebuild on content that is already decoded, as if LoadContent had produced
@@ -100,7 +98,6 @@ class CartoonObject : public rt::Control {
   bool timerRunning_ = false;
   std::int32_t frameIndex_ = 0;
   std::uint32_t frameStart_ = 0;  // tick at which the current preview frame began
-  std::uint32_t rebuilds_ = 0;
 };
 
 }  // namespace sprite

@@ -1,0 +1,359 @@
+#include "animbox/object_store.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "animbox/path_points.h"
+#include "sprite/transforms.h"
+
+namespace animbox {
+
+namespace {
+
+constexpr std::int32_t kNoKeyArg = -1;
+constexpr std::int32_t kAutoKeyArg = -2;
+constexpr std::int32_t kDefaultFrameDelayMs = 10;
+
+// edge + size / 2 (halves toward zero), held inside the i32 range for far-away objects.
+std::int32_t CentreCoordinate(std::int32_t edge, std::int32_t size) {
+  const std::int64_t c = static_cast<std::int64_t>(edge) + size / 2;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(c, INT32_MIN, INT32_MAX));
+}
+
+// At most the side a turn and a zoom can give: a turn's bounding box is never wider or taller
+// than width + height, and a zoom rounds its product to nearest.
+std::int64_t LargestSide(std::int64_t side, std::int64_t other, bool rotate, std::int32_t zoom) {
+  if (rotate) side += other;
+  if (zoom > 0) side = (side * zoom + 999) / 1000 + 1;
+  return side;
+}
+
+bool FitsObjectBudget(const sprite::SpritePicture& p) {
+  return WithinObjectBudget(p.width(), p.height(), static_cast<std::size_t>(p.frameCount()));
+}
+
+// The template's settings that a clone copies as they are.
+void CopyTemplateSettings(SpriteObject& o, const sprite::CartoonObjectData& d) {
+  o.type = d.type;
+  o.animation.running = d.PlayGIF;
+  o.animation.loopsLeft = d.GIFAutoDestroy;
+  o.animation.destroyAfterLoops = d.GIFAutoDestroy > 0;
+  o.animation.loopDelay = d.GIFDelay;
+  o.look.trendColor = d.TrendColor;
+  o.look.trendDepth = d.TrendDepth;
+  o.look.light = d.light;
+  o.look.alpha = d.alpha;
+  o.look.zoomX = o.look.zoomY = d.zoom;
+  o.look.rotateFollow = d.RotateFollow;
+  o.look.turnType = d.TurnType;
+  o.layer = d.layer;
+  o.angle = d.angle;
+  o.collideAllowed = d.CollideAllowed;
+}
+
+}  // namespace
+
+bool DisplayWithinBudget(const sprite::SpritePicture& source, bool rotate, std::int32_t zoomX,
+                         std::int32_t zoomY) {
+  const std::int64_t w = source.width(), h = source.height();
+  return WithinObjectBudget(LargestSide(w, h, rotate, zoomX), LargestSide(h, w, rotate, zoomY),
+                            static_cast<std::size_t>(source.frameCount()));
+}
+
+bool WithinObjectBudget(std::int64_t width, std::int64_t height, std::size_t frames) {
+  const std::optional<std::size_t> bytes = PictureBytes(width, height, frames);
+  return bytes && *bytes <= kMaxObjectPictureBytes;
+}
+
+std::unique_ptr<sprite::SpritePicture> DecodeObjectPicture(std::span<const std::uint8_t> bytes,
+                                                           std::int32_t key) {
+  const bool autoKey = key == kAutoKeyArg;
+  const std::uint32_t keyColor = (key == kNoKeyArg || autoKey)
+                                     ? sprite::kNoColorKey
+                                     : static_cast<std::uint32_t>(key);
+  try {
+    auto picture = std::make_unique<sprite::SpritePicture>();
+    if (!picture->LoadFromBytes(bytes, keyColor, autoKey)) return nullptr;
+    if (!FitsObjectBudget(*picture)) return nullptr;
+    return picture;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ObjectStore::ObjectStore(Host& host, rt::UnitRef unit, std::size_t poolBudget)
+    : host_(host), unit_(unit), pool_(poolBudget) {}
+
+ObjectStore::~ObjectStore() { Clear(); }
+
+void ObjectStore::Clear() {
+  objects_.clear();  // every reference into the pool goes with its object
+  nextId_ = 1;
+}
+
+SpriteObject* ObjectStore::FindObject(ObjectId id) const {
+  if (id <= 0) return nullptr;
+  for (const auto& o : objects_) {
+    if (o->id == id) return o.get();
+  }
+  return nullptr;
+}
+
+int ObjectStore::IndexOf(ObjectId id) const {
+  if (id <= 0) return -1;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]->id == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ObjectStore::StartIdsAt(ObjectId first) { nextId_ = first > 0 ? first : 0; }
+
+ObjectId ObjectStore::CreateObject(const ObjectTemplate* from, std::int32_t left,
+                                   std::int32_t top, bool visible, std::string name) {
+  // Ids are never reused: once INT32_MAX is handed out no object can be made any more.
+  if (nextId_ <= 0) return 0;
+  ObjectList::iterator at;
+  try {
+    auto object = std::make_unique<SpriteObject>();
+    FillObject(*object, from, left, top, visible, std::move(name));
+    at = std::upper_bound(objects_.begin(), objects_.end(), object->layer,
+                          [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
+                            return layer < other->layer;
+                          });
+    at = objects_.insert(at, std::move(object));
+  } catch (const std::bad_alloc&) {
+    return 0;  // an object that did not get into the list drops its references with itself
+  }
+  const ObjectId id = (*at)->id = nextId_;
+  nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
+  InvalidateObject(**at);
+  if (from != nullptr && !from->data.CreateSound.empty()) host_.PlaySound(from->data.CreateSound);
+  return id;
+}
+
+void ObjectStore::FillObject(SpriteObject& o, const ObjectTemplate* from, std::int32_t left,
+                             std::int32_t top, bool visible, std::string name) {
+  o.visible = visible;
+  o.left = left;
+  o.top = top;
+  o.name = std::move(name);
+  if (from == nullptr) return;
+  const sprite::CartoonObjectData& d = from->data;
+  CopyTemplateSettings(o, d);
+  // A template picture beyond the object's budget is left out before it is copied.
+  if (FitsObjectBudget(from->picture)) o.look.source = pool_.Intern(from->picture);
+  o.sounds.destroy = pool_.InternBytes(d.DestroySound);
+  o.sounds.collided = pool_.InternBytes(d.CollidedSound);
+  RebuildDisplayPicture(o);
+  if (d.ExistTime != 0) {
+    o.expiryTick = host_.Now() + static_cast<std::uint32_t>(d.ExistTime);
+    if (o.expiryTick == 0) o.expiryTick = 1;  // 0 would mean "never"
+  }
+}
+
+void ObjectStore::RebuildDisplayPicture(SpriteObject& o) {
+  o.look.display.reset();
+  if (!o.look.source) return;
+  try {
+    o.look.display = BuildDisplayPicture(o);
+  } catch (const std::bad_alloc&) {
+    // no memory for the transformed copy: nothing to show
+  }
+}
+
+PictureRef ObjectStore::BuildDisplayPicture(const SpriteObject& o) {
+  const ObjectLook& look = o.look;
+  const sprite::SpritePicture& source = *look.source;
+  const bool rotate = look.rotateFollow && o.angle != 0;
+  const bool flip = look.turnType >= 1 && look.turnType <= 3;
+  if (!rotate && look.trendDepth <= 0 && look.light == 0 && look.zoomX == 1000 &&
+      look.zoomY == 1000 && !flip) {
+    return look.source.Share();
+  }
+  if (!DisplayWithinBudget(source, rotate, look.zoomX, look.zoomY)) return {};
+  std::unique_ptr<sprite::SpritePicture> built;
+  if (flip || !rotate) {
+    built = std::make_unique<sprite::SpritePicture>(source);
+    if (flip) sprite::Flip(*built, look.turnType);
+  }
+  if (rotate) {
+    std::optional<sprite::SpritePicture> turned = sprite::Rotated(built ? *built : source, o.angle);
+    if (!turned) return {};  // a turn that cannot exist leaves the object without picture
+    built = std::make_unique<sprite::SpritePicture>(std::move(*turned));
+  }
+  sprite::Zoom(*built, look.zoomX, look.zoomY);
+  sprite::ApplyTrendColor(*built, static_cast<std::uint32_t>(look.trendColor), look.trendDepth);
+  sprite::ApplyLight(*built, look.light);
+  return pool_.Intern(std::move(built));
+}
+
+void ObjectStore::InvalidateObject(const SpriteObject& o) {
+  if (!o.visible || !HasPicture(o.look.display)) return;
+  // 64-bit edges: a far-away object must not wrap around into the box.
+  const std::int64_t l = o.PixelLeft();
+  const std::int64_t t = o.PixelTop();
+  const std::int64_t r = l + o.look.display->width();
+  const std::int64_t b = t + o.look.display->height();
+  const rt::Size box = host_.ClientSize();
+  const std::int64_t w = box.width, h = box.height;
+  rt::Rect area{static_cast<std::int32_t>(std::clamp<std::int64_t>(l, 0, w)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(t, 0, h)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 0, w)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(b, 0, h))};
+  if (!area.empty()) host_.InvalidateClient(area);
+}
+
+rt::EventRecord ObjectStore::EventRecordFor(std::int32_t eventIndex,
+                                            std::initializer_list<std::int32_t> args) const {
+  return rt::EventRecord::Make(unit_.window, unit_.control, eventIndex, args);
+}
+
+EventResult ObjectStore::RaiseEvent(rt::EventRecord& record, ObjectId subject) {
+  if (!host_.RouteEvent(record)) return kBoxDestroyed;
+  if (subject > 0 && FindObject(subject) == nullptr) return kObjectDestroyed;
+  return kAllWell;
+}
+
+EventResult ObjectStore::RaiseEvent(std::int32_t eventIndex,
+                                    std::initializer_list<std::int32_t> args, ObjectId subject) {
+  rt::EventRecord record = EventRecordFor(eventIndex, args);
+  return RaiseEvent(record, subject);
+}
+
+EventResult ObjectStore::DestroyAt(int index) {
+  if (index < 0 || index >= static_cast<int>(objects_.size())) return kAllWell;
+  const ObjectId id = objects_[static_cast<std::size_t>(index)]->id;
+  if (EventResult r = RaiseEvent(kObjectDestroyingEvent, {id}, id); r != kAllWell) return r;
+  // The handler may have moved the object within the list.
+  const auto at = objects_.begin() + IndexOf(id);
+  std::unique_ptr<SpriteObject> object = std::move(*at);
+  objects_.erase(at);
+  InvalidateObject(*object);
+  if (object->sounds.destroy) host_.PlaySound(*object->sounds.destroy);
+  return kAllWell;  // its pictures and sounds go back to the pool with it
+}
+
+EventResult ObjectStore::DestroyById(ObjectId id) { return DestroyAt(IndexOf(id)); }
+
+EventResult ObjectStore::DestroyObjects(std::span<const ObjectId> ids) {
+  for (ObjectId id : ids) {
+    if (DestroyById(id) == kBoxDestroyed) return kBoxDestroyed;  // touch nothing more
+  }
+  return kAllWell;
+}
+
+EventResult ObjectStore::DestroyAllObjects() {
+  while (!objects_.empty()) {
+    if (DestroyAt(0) == kBoxDestroyed) return kBoxDestroyed;
+  }
+  return kAllWell;
+}
+
+void ObjectStore::AddObjectPicture(ObjectId id, std::span<const std::uint8_t> bytes,
+                                   std::int32_t key, std::int32_t delayMs) {
+  if (FindObject(id) == nullptr) return;
+  AddDecodedPicture(id, DecodeObjectPicture(bytes, key), delayMs);
+}
+
+std::unique_ptr<sprite::SpritePicture> ObjectStore::GrownSource(
+    const SpriteObject& o, std::unique_ptr<sprite::SpritePicture> added,
+    std::int32_t delay) const {
+  if (!HasPicture(o.look.source)) return FitsObjectBudget(*added) ? std::move(added) : nullptr;
+  // The old frames with the new ones appended, always on a copy, so that a refusal anywhere
+  // leaves the object and every sharer as they were.
+  const sprite::SpritePicture& old = *o.look.source;
+  const std::size_t frames = static_cast<std::size_t>(old.frameCount()) +
+                             static_cast<std::size_t>(added->frameCount());
+  if (!WithinObjectBudget(std::max(old.width(), added->width()),
+                          std::max(old.height(), added->height()), frames))
+    return nullptr;
+  try {
+    auto source = std::make_unique<sprite::SpritePicture>(old);
+    sprite::SpriteFrame& last = source->frame(source->frameCount() - 1);
+    if (last.delayMs == 0) last.delayMs = delay;
+    source->AppendFrames(added.get());
+    return source;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void ObjectStore::AddDecodedPicture(ObjectId id, std::unique_ptr<sprite::SpritePicture> picture,
+                                    std::int32_t delayMs) {
+  SpriteObject* o = FindObject(id);
+  if (o == nullptr || !picture || picture->empty()) return;
+  const std::int32_t delay = delayMs > 0 ? delayMs : kDefaultFrameDelayMs;
+  picture->frame(picture->frameCount() - 1).delayMs = delay;
+  std::unique_ptr<sprite::SpritePicture> source = GrownSource(*o, std::move(picture), delay);
+  if (!source) return;
+  PictureRef pooled = pool_.Intern(std::move(source));
+  if (!pooled) return;  // beyond the pool's budget
+
+  InvalidateObject(*o);
+  o->look.display.reset();
+  o->look.source = std::move(pooled);
+  RebuildDisplayPicture(*o);
+  InvalidateObject(*o);
+}
+
+void ObjectStore::PlayAnimation(ObjectId id, std::int32_t loops, bool destroyWhenDone,
+                                std::int32_t frameDelayExtra, std::int32_t loopDelay) {
+  SpriteObject* o = FindObject(id);
+  if (o == nullptr) return;
+  FrameAnimation& a = o->animation;
+  if (loops < 0) {
+    a.running = false;
+    return;
+  }
+  a.loopsLeft = loops;
+  a.running = true;
+  a.loopDelay = loopDelay;
+  a.frameDelayExtra = frameDelayExtra;
+  a.destroyAfterLoops = destroyWhenDone;
+}
+
+void ObjectStore::AutoAdvance(ObjectId id, const AdvanceRequest& request) {
+  SpriteObject* o = FindObject(id);
+  if (request.step <= 0 || o == nullptr || !HasPicture(o->look.display)) return;
+  const std::uint32_t now = host_.Now();
+  Advance& a = o->advance;
+  a = Advance{};  // the path emptied and lastCollidedId 0 with the rest
+  a.interval = request.interval;
+  a.state = kAdvanceRunning;
+  a.step = request.step;
+  a.boundaryStop = request.boundaryStop;
+  a.stopOnCollision = request.stopOnCollision;
+  a.destroyWhenStopped = request.destroyWhenStopped;
+  a.lastStepTick = now;
+  a.distanceLeft = request.distance;
+  if (request.timeLimit > 0) {
+    a.stopTick = now + static_cast<std::uint32_t>(request.timeLimit);
+    if (a.stopTick == 0) a.stopTick = 1;  // 0 would mean "no limit"
+  }
+  a.pathLoops = request.pathLoops;
+  if (request.path.empty()) return;
+  const PathPoint centre{CentreCoordinate(o->PixelLeft(), o->look.display->width()),
+                         CentreCoordinate(o->PixelTop(), o->look.display->height())};
+  try {
+    AppendPathPoints(request.path, centre, a.path);
+  } catch (const std::bad_alloc&) {
+    a.path.Clear();  // no memory for the path: the flight goes straight ahead
+  }
+}
+
+std::int32_t ObjectStore::GetObjectLeft(ObjectId id) const {
+  const SpriteObject* o = FindObject(id);
+  return o != nullptr ? o->PixelLeft() : 0;
+}
+
+std::int32_t ObjectStore::GetObjectTop(ObjectId id) const {
+  const SpriteObject* o = FindObject(id);
+  return o != nullptr ? o->PixelTop() : 0;
+}
+
+}  // namespace animbox

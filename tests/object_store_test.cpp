@@ -38,7 +38,9 @@ class StoreRig : private ObjectStore::Host {
       : data_(std::move(templates)) {
     for (const sprite::CartoonObjectData& d : data_) {
       sprite::SpritePicture& p = pictures_.emplace_back();
-      if (!d.picture.empty()) EXPECT_TRUE(p.LoadFromBytes(d.picture, d.TransparentColor, false));
+      if (!d.picture.empty()) {
+        EXPECT_TRUE(p.LoadFromBytes(d.picture, d.TransparentColor, false));
+      }
     }
     for (std::size_t i = 0; i < data_.size(); ++i) templates_.push_back({data_[i], pictures_[i]});
   }

@@ -105,7 +105,7 @@ class ObjectStore {
     virtual bool RouteEvent(rt::EventRecord& record) = 0;
 
    protected:
-    ~Host() = default;
+    virtual ~Host() = default;
   };
 
   using ObjectList = std::vector<std::unique_ptr<SpriteObject>>;

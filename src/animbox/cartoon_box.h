@@ -30,12 +30,10 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "animbox/box_background.h"
 #include "animbox/box_events.h"
@@ -103,6 +101,7 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   ~CartoonBox() override;
 
   // --- The store -----------------------------------------------------------------------------
+  // The objects, ids and pool, and the commands' operations on them.
   ObjectStore& store() { return store_; }
   const ObjectStore& store() const { return store_; }
   // The store's CreateObject from a template control (null: a blank object).
@@ -110,9 +109,11 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
                         bool visible, std::string name);
 
   // --- The control (cartoon_box_control.cpp) -------------------------------------------------
+  // The own properties as stored (box_properties.h).
   const BoxProperties& properties() const { return properties_; }
   // The drawing tools as last built from the properties; none in design mode.
   const std::optional<DrawingTools>& drawingTools() const { return tools_; }
+  // Whether the box timer runs (outside design mode, until the box is destroyed).
   bool timerRunning() const { return timerRunning_; }
   // The client area in control pixels: the control's rectangle less the border on each side
   // (never negative in size).
@@ -120,10 +121,14 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   rt::Size clientSize() const;
   // Marks part of the client area (client pixels, clipped to it) for painting.
   void InvalidateClient(const rt::Rect& area) override;
+  // Requests 2, 4, 5 and 6: PicDrawMode is offered only with a picture; a write is clamped and
+  // stored, then applies the border, rebuilds the background (and repaints the client area) or
+  // rebuilds a drawing tool as the property asks; AllData is the stored form.
   bool PropertyEnabled(int ownIndex) const override;
   void SetOwnProperty(int ownIndex, const rt::PropertyValue& value) override;
   rt::Bytes AllData() const override;
   std::optional<rt::PropertyValue> GetOwnProperty(int ownIndex) const override;
+  // A new width or height: the background layer is rebuilt and everything repainted.
   void OnCommonPropertyChanged(int index) override;
   // Paints the border and composes the clip's part of the client area: every pixel.
   void Paint(const rt::PaintContext& ctx) override;
@@ -137,6 +142,7 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   void RebuildBackground();
   // Rebuilds the layer only when it is missing or its size differs from the client size.
   void EnsureBackground();
+  // The background layer as last built.
   const BackgroundLayer& background() const { return background_; }
 
   // --- The tick (box_tick.cpp) ---------------------------------------------------------------
@@ -165,9 +171,13 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   // --- The mouse (box_mouse.cpp) -------------------------------------------------------------
   // The topmost object with a solid pixel at the client point, or -1.
   ObjectId ObjectAt(int x, int y) const;
+  // What the left button went down on (an id, -1 for nothing or a destroyed object, 0 while
+  // the button is up), and the object last entered (0 for none).
   std::int32_t pressedId() const { return pressedId_; }
   std::int32_t hoverId() const { return hoverId_; }
+  // The box tells double clicks apart.
   bool WantsDoubleClicks() const override { return true; }
+  // Presses, releases, double clicks and moves over the client area, each with its events.
   void OnMouse(const rt::MouseEvent& event) override;
   // The tick's hover watch: MouseLeftObject once the pointer is no longer over the box.
   // kBoxDestroyed when a handler destroyed the box.
@@ -180,7 +190,7 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   void PlaySound(std::span<const std::uint8_t> bytes) override;
   bool RouteEvent(rt::EventRecord& record) override { return RaiseEvent(record); }
 
-  // cartoon_box_control.cpp
+  // cartoon_box_control.cpp; the drawing tools are built only outside design mode.
   void ApplyBorder();
   void BuildPen();
   void BuildBrush();

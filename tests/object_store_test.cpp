@@ -1,14 +1,15 @@
-// The animation box's object store: ids, layer order, cloning from templates, display pictures,
-// pictures added to objects, animation and advance settings, paths, destruction and its events.
+// The animation box's object store on its own, with a host made here and no window or runtime:
+// ids, layer order, cloning from templates, display pictures, pictures added to objects,
+// animation and advance settings, paths, destruction and its events.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <deque>
-#include <map>
-#include <span>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 

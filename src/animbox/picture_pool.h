@@ -24,6 +24,7 @@
 // match is shared whatever the budget.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,8 +94,8 @@ class PicturePool {
   explicit PicturePool(std::size_t byteBudget = kMaxPoolBytes) : budget_(byteBudget) {}
   PicturePool(const PicturePool&) = delete;
   PicturePool& operator=(const PicturePool&) = delete;
-  // Every reference must already be gone (see the top of this header).
-  ~PicturePool() = default;
+  // Every reference must already be gone (see the top of this header); a debug build checks.
+  ~PicturePool() { assert(entries_.empty() && "a PoolRef outlives its pool"); }
 
   // Interns without taking: a new entry holds a copy. An empty picture, or a new entry beyond
   // the budget, yields an empty reference.

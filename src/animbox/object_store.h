@@ -206,8 +206,6 @@ class ObjectStore {
   // The same for a record made from the index and arguments.
   EventResult RaiseEvent(std::int32_t eventIndex, std::initializer_list<std::int32_t> args,
                          ObjectId subject);
-  // The host, for the clock and sounds.
-  Host& host() const { return host_; }
 
  private:
   // CreateObject's fields of a new object (everything but its id).

@@ -47,8 +47,8 @@ enum AdvanceState : std::int32_t {
 
 // What is drawn and hit-tested, and how it is made from the source frames.
 struct ObjectLook {
-  PictureRef source;   // the untransformed frames
   PictureRef display;  // the source after flip, turn, zoom, trend colour and light
+  PictureRef source;   // the untransformed frames
   std::int32_t trendColor = 0xFFFFFF;  // colour value
   std::int32_t trendDepth = 0;         // percent
   std::int32_t light = 0;
@@ -61,12 +61,12 @@ struct ObjectLook {
 
 // The frame shown now and the frame animation's settings.
 struct FrameAnimation {
-  bool running = false;
   std::int32_t frameIndex = 0;           // 0-based frame of the display picture
   std::uint32_t frameStartTick = 0;      // 0 = not yet started
   std::int32_t loopsLeft = 0;            // 0 = endless
   std::int32_t loopDelay = 0;            // ms added to frame 0 of every loop
   std::int32_t frameDelayExtra = 0;      // ms added to every frame
+  bool running = false;
   bool destroyAfterLoops = false;
 };
 
@@ -93,10 +93,11 @@ struct ObjectSounds {
   SoundRef collided;
 };
 
+// The fields that painting and the hit test read for every object come first, so that a
+// walk over the list touches as few cache lines as it can.
 struct SpriteObject {
   ObjectId id = 0;
   std::int32_t type = 0;  // collision type; objects of equal type never collide
-  std::string name;       // free text given at creation; nothing reads it
   double left = 0;
   double top = 0;
   std::int32_t angle = 0;  // heading in whole degrees: 0 up, 90 right, clockwise
@@ -105,10 +106,11 @@ struct SpriteObject {
   std::uint32_t expiryTick = 0;  // 0 = never
   bool collideAllowed = false;
 
-  ObjectLook look;
   FrameAnimation animation;
+  ObjectLook look;
   Advance advance;
   ObjectSounds sounds;
+  std::string name;  // free text given at creation; nothing reads it
 
   // Whole-pixel position.
   std::int32_t PixelLeft() const { return TruncateToPixel(left); }

@@ -145,16 +145,20 @@ TEST(MouseButtons, RightButtonReportsTheObjectAndLeavesThePressedObjectAlone) {
   m.Down(12, 12);
   m.Down(42, 12, rt::MouseButton::Right);
   m.Up(100, 12, rt::MouseButton::Right);
-  // A fast second right press comes as a double click: it is still a right press.
+  // Far from the last press: a right press of its own.
   m.Down(100, 12, rt::MouseButton::Right);
   m.Up(100, 12, rt::MouseButton::Right);
+  // A fast second press on the same spot is a right double click: nothing but its release.
+  m.Down(100, 12, rt::MouseButton::Right);
+  m.Up(42, 12, rt::MouseButton::Right);
   EXPECT_EQ(w.box->pressedId(), a);
   m.Down(200, 12, rt::MouseButton::Middle);  // outside the box, and no event of its own
   EXPECT_EQ(log.Take(), (std::vector<Seen>{{kLeftDown, {a}},
                                            {kRightDown, {b}},
                                            {kRightUp, {0}},
                                            {kRightDown, {0}},
-                                           {kRightUp, {0}}}));
+                                           {kRightUp, {0}},
+                                           {kRightUp, {b}}}));
 }
 
 TEST(MouseMoves, ReportLeavingAndEnteringObjectsWithThePressedObject) {

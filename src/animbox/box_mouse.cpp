@@ -62,12 +62,9 @@ void CartoonBox::OnMouse(const rt::MouseEvent& event) {
       }
       return;
     case rt::MouseKind::DoubleClick:
-      // A fast second right press is still a right press: each right up keeps its down.
-      if (left) {
-        store_.RaiseEvent(kObjectDoubleClickedEvent, {Reported(ObjectAt(x, y))}, 0);
-      } else if (right) {
-        store_.RaiseEvent(kObjectRightButtonDownEvent, {Reported(ObjectAt(x, y))}, 0);
-      }
+      // Only the left button's double click means something to the box; a right one raises
+      // nothing (its release still raises ObjectRightButtonUp).
+      if (left) store_.RaiseEvent(kObjectDoubleClickedEvent, {Reported(ObjectAt(x, y))}, 0);
       return;
     case rt::MouseKind::ButtonUp:
       if (left) {

@@ -660,8 +660,8 @@ INSTANTIATE_TEST_SUITE_P(Loops, PathAdvance,
 
 class PathOnTheCentre : public ManualTick {};
 
-// A point on the centre itself has no direction: it is passed at once and heads up (0).
-TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsUp) {
+// A point on the centre itself is passed at once; its heading is atan2(+0, -0), straight down.
+TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsDown) {
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 50, 10, 10);
   Obj(id).angle = 90;
@@ -672,7 +672,7 @@ TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsUp) {
   Tick();
   EXPECT_EQ(Obj(id).left, 50.0);
   EXPECT_EQ(Obj(id).top, 50.0);
-  EXPECT_EQ(Obj(id).angle, 0);
+  EXPECT_EQ(Obj(id).angle, 180);
   EXPECT_EQ(log.raised.size(), 1u);  // the only pass is over
 }
 

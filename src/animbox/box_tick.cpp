@@ -91,7 +91,9 @@ std::optional<Target> PathStep(ObjectStore& store, SpriteObject& o) {
   for (std::size_t i = static_cast<std::size_t>(a.pathPos / kPathPointBytes); i < count; ++i) {
     const PathPoint p = PathPointAt(a.path, i);
     const double dx = p.x - cx;
-    const double up = cy - p.y;  // -dy; a point on the centre itself then heads up, not down
+    // -dy, negated as written: a point on the centre itself gives atan2(+0, -0), which heads
+    // down (180 degrees).
+    const double up = -(p.y - cy);
     heading = std::atan2(dx, up);
     const double s = std::sin(heading);
     const double d = std::fabs(s) > kSinEpsilon ? std::fabs(dx / s) : std::fabs(up);

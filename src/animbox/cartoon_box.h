@@ -175,7 +175,8 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   // the button is up), and the object last entered (0 for none).
   std::int32_t pressedId() const { return pressedId_; }
   std::int32_t hoverId() const { return hoverId_; }
-  // The box tells double clicks apart.
+  // The box tells double clicks apart: a left double click raises ObjectDoubleClicked, a right
+  // one nothing (its release still raises ObjectRightButtonUp).
   bool WantsDoubleClicks() const override { return true; }
   // Presses, releases, double clicks and moves over the client area, each with its events.
   void OnMouse(const rt::MouseEvent& event) override;

@@ -180,6 +180,8 @@ class ObjectStore {
   // without display picture): sets the advance group, lastStepTick = now, the stop tick
   // (now + timeLimit when positive, 1 where that wraps to 0; else 0), and reads the path
   // (path_points.h) from the centre of the display picture at the whole-pixel position.
+  // Along a path the tick heads for each point at atan2(dx, -dy) degrees clockwise from up,
+  // taken as written: a point on the centre itself (dx = +0, -dy = -0) heads 180, down.
   void AutoAdvance(ObjectId id, const AdvanceRequest& request);
   // The whole-pixel position, 0 when no object has that id.
   std::int32_t GetObjectLeft(ObjectId id) const;

@@ -273,6 +273,33 @@ TEST(MoveObject, CollisionsAreReportedOnFirstContactWithEachObject) {
   }
 }
 
+// Leaving the box ends the edge test only: objects collide outside it as inside, and a move
+// outside with no overlap ends the contact, so the next overlap is a first contact again.
+TEST(MoveObject, CollisionsAreScannedOutsideTheBoxToo) {
+  BoxWindow w({Collider(0, 1, true), Collider(0, 2, true)});
+  ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
+  ObjectId b = w.box->CreateObject(w.Template(1), 300, 0, true, {});  // wholly outside
+  EventLog log(w, {kCollided, kLeft});
+  constexpr int kOutside = animbox::kMoveOutside;
+  struct Step {
+    int x;
+    int flags;
+    std::vector<Seen> events;
+  };
+  const Step steps[] = {
+      {298, kOutside | animbox::kMoveCollided, {{kLeft, {a}}, {kCollided, {a, 0, 0, b}}}},
+      {299, kOutside | animbox::kMoveCollided, {{kLeft, {a}}}},  // the same overlap goes on
+      {250, kOutside, {{kLeft, {a}}}},
+      {297, kOutside | animbox::kMoveCollided, {{kLeft, {a}}, {kCollided, {a, 250, 0, b}}}},
+  };
+  for (const Step& s : steps) {
+    const auto m = Move(w, a, s.x, 0);
+    EXPECT_EQ(m.result, kAllWell) << "to " << s.x;
+    EXPECT_EQ(m.flags, s.flags) << "to " << s.x;
+    EXPECT_EQ(log.Take(), s.events) << "to " << s.x;
+  }
+}
+
 TEST(MoveObject, CollisionNeedsBothFlagsSameLayerAndDifferentTypes) {
   struct Case {
     const char* what;

@@ -73,14 +73,17 @@ CartoonBox::MoveResult CartoonBox::MoveObject(SpriteObject& object, double left,
   const sprite::PlacedFrame placed{object.look.display.get(), {x, y},
                                    object.animation.frameIndex};
   const rt::Rect client{0, 0, area.width, area.height};
-  if (!sprite::TouchesRect(placed, client)) {
+  // Leaving the box ends only the edge test: the collision scan (and its reset of the last
+  // contact) runs inside and outside alike.
+  const bool inside = sprite::TouchesRect(placed, client);
+  if (!inside) {
     out.flags |= kMoveOutside;
     out.result = store_.RaiseEvent(kObjectLeftBoxEvent, {id}, id);
-    return out;
+    if (out.result != kAllWell) return out;
   }
   if (!HasPicture(object.look.display)) return out;
 
-  const int bits = sprite::EdgeBits(placed, client);
+  const int bits = inside ? sprite::EdgeBits(placed, client) : 0;
   if (bits != 0) {
     out.flags |= kMoveAtEdge;
     out.result = store_.RaiseEvent(kObjectHitBoundaryEvent, {id, oldX, oldY, bits}, id);

@@ -165,7 +165,9 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
     EventResult result = kAllWell;
     int flags = 0;  // kMoveOutside | kMoveAtEdge | kMoveCollided
   };
-  // SetPosition, then the inside, edge and collision tests with their events.
+  // SetPosition, then the inside, edge and collision tests with their events. An object that
+  // has left the box raises ObjectLeftBox and skips only the edge test: the collision scan,
+  // and its reset of the last contact when nothing overlaps, run outside the box as inside.
   MoveResult MoveObject(SpriteObject& object, double left, double top);
 
   // --- The mouse (box_mouse.cpp) -------------------------------------------------------------

@@ -183,8 +183,10 @@ TEST(GifFrames, SmallImageLeavesTheRestEmptyUnlessCoveredBefore) {
   EXPECT_TRUE(SamePixels(expected, picture->frame(1).pixels, 20));
 }
 
-TEST(GifFrames, DisposalTwoAndThreeRestoreZeroAndOneKeep) {
-  for (int disposal = 0; disposal < 4; ++disposal) {
+// Disposal is bits 2-4 of the control's flag byte: 4 to 7 are reserved and keep the image, so
+// 6 and 7 do not restore as 2 and 3 would.
+TEST(GifFrames, DisposalTwoAndThreeRestoreEveryOtherValueKeeps) {
+  for (int disposal = 0; disposal < 8; ++disposal) {
     const Bytes gif = GifWriter(8, 8, kPalette)
                           .Image(Solid(0, 0, 8, 8, 0))
                           .Control({.disposal = disposal})
@@ -198,7 +200,7 @@ TEST(GifFrames, DisposalTwoAndThreeRestoreZeroAndOneKeep) {
     Pixels second = Canvas(8, 8, Px(kRed));
     FillRect(second, 8, 2, 3, 4, 2, Px(kBlue));
     EXPECT_TRUE(SamePixels(second, picture->frame(1).pixels, 8)) << disposal;
-    Pixels third = disposal >= 2 ? Canvas(8, 8, Px(kRed)) : second;
+    Pixels third = disposal == 2 || disposal == 3 ? Canvas(8, 8, Px(kRed)) : second;
     third[0] = Px(kGreen);
     EXPECT_TRUE(SamePixels(third, picture->frame(2).pixels, 8)) << "disposal " << disposal;
   }
@@ -430,6 +432,12 @@ TEST(GifLzw, CodesWithoutAStringFailTheImage) {
       {"a code beyond the next free one repeats the previous string",
        {{4, 3}, {1, 3}, {7, 3}, {5, 3}},
        true},
+      {"after a code beyond the next free one, a code that adds an entry (7 with prefix 7)",
+       {{4, 3}, {1, 3}, {7, 3}, {0, 3}, {7, 3}, {5, 3}},
+       false},
+      {"after a code beyond the next free one, a clear code starts afresh",
+       {{4, 3}, {1, 3}, {7, 3}, {4, 3}, {0, 3}, {5, 3}},
+       true},
   };
   for (const Case& c : cases) {
     GifImage image = Solid(0, 0, 3, 1, 0);
@@ -505,6 +513,15 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
   failing.minCodeSize = 2;
   const std::vector<std::pair<int, int>> noString{{4, 3}, {7, 3}, {5, 3}};
   failing.codes = testgif::PackCodes(noString);
+  GifImage prefixAboveCode = failing;
+  const std::vector<std::pair<int, int>> prefixRule{{4, 3}, {1, 3}, {7, 3},
+                                                    {0, 3}, {7, 3}, {5, 3}};
+  prefixAboveCode.codes = testgif::PackCodes(prefixRule);
+  // An image whose data holds one byte after the end code, in the sub-block before the
+  // terminator, as some encoders write it.
+  GifImage padded = Solid(0, 0, 4, 4, 2);
+  padded.codes = testgif::LzwEncode(padded.indices, 2);
+  padded.codes->push_back(0);
   struct Case {
     const char* why;
     Bytes gif;
@@ -543,6 +560,14 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
        Refusal::kGifImageCut},
       {"later image failing", twoImages([&](GifWriter& g) { g.Image(failing); }), 1,
        Refusal::kGifLzwBadCode},
+      {"later image with an entry whose prefix is not below it",
+       twoImages([&](GifWriter& g) { g.Image(prefixAboveCode); }), 1, Refusal::kGifLzwBadCode},
+      {"a byte after an early image's end code",
+       twoImages([&](GifWriter& g) { g.Image(padded).Image(Solid(1, 1, 2, 2, 3)); }), 4,
+       std::nullopt},
+      {"a byte after the last image's end code, no trailer",
+       GifWriter(4, 4, kPalette).Image(Solid(0, 0, 4, 4, 0)).Image(padded).bytes(), 2,
+       Refusal::kGifDataEnded},
       {"zero-width image still makes a frame",
        twoImages([](GifWriter& g) { g.Image(Solid(1, 1, 0, 3, 2)); }), 3, std::nullopt},
       {"data ends right after the minimum code size",

@@ -65,16 +65,4 @@ void GatherSubBlocks(const StreamReader& reader, ImageData& data) {
   }
 }
 
-std::size_t PositionAfterCodeBytes(std::span<const std::uint8_t> stream, std::size_t start,
-                                   std::size_t count) {
-  std::size_t pos = start;
-  while (pos < stream.size()) {
-    const std::size_t size = stream[pos];
-    if (size == 0 || count <= size) return std::min(pos + 1 + count, stream.size());
-    count -= size;
-    pos += 1 + size;
-  }
-  return stream.size();
-}
-
 }  // namespace sprite::gif

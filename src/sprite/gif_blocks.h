@@ -52,9 +52,4 @@ struct ImageData {
 // reused from image to image); the reader is left unmoved.
 void GatherSubBlocks(const StreamReader& reader, ImageData& data);
 
-// The stream position just after the count-th code byte of the run that starts at start.
-// count must be at most the number of code bytes the run gave.
-[[nodiscard]] std::size_t PositionAfterCodeBytes(std::span<const std::uint8_t> stream,
-                                                 std::size_t start, std::size_t count);
-
 }  // namespace sprite::gif

@@ -216,21 +216,13 @@ class Decoder {
     }
     if (indices_.size() < pixelCount + gif::kLzwSlack) indices_.resize(pixelCount + gif::kLzwSlack);
 
-    const std::size_t dataStart = reader_.pos();
     gif::ImageData& data = codes_;
     gif::GatherSubBlocks(reader_, data);
     const gif::LzwResult result = gif::DecodeLzw(data.codes, *minCodeSize, indices_, pixelCount);
-    switch (result.outcome) {
-      case gif::LzwOutcome::kFailed:
-        return Stop(result.refusal);
-      case gif::LzwOutcome::kDataEnded:
-        reader_.Seek(data.after);
-        break;
-      case gif::LzwOutcome::kEndCode:
-        // Step over the one byte that should be the terminator.
-        reader_.Seek(gif::PositionAfterCodeBytes(reader_.bytes(), dataStart, result.bytesRead) + 1);
-        break;
-    }
+    if (result.outcome == gif::LzwOutcome::kFailed) return Stop(result.refusal);
+    // After the end code, or where the codes ran out, the rest of the image's sub-blocks is
+    // stepped over to their terminator: bytes an encoder left after the end code are padding.
+    reader_.Seek(data.after);
     PaintIndices(*canvas_, pixels, std::span(indices_).first(result.decoded), *left, *top, *width,
                  *height, (*flags & 0x40) != 0);
     return true;

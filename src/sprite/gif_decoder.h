@@ -18,9 +18,11 @@
 // an unknown extension label, the end of the data (trailer or not), a sub-block reaching past
 // the end, an image that fails, and the frame budget. An image fails when its descriptor or
 // colour table is cut, it has more pixels than the largest screen allowed (maxScreenPixels;
-// this bounds its index buffer), its minimum code size is outside 1..11, or a code after a
-// clear code (or at the start) is above clear + 1: those name no string yet. Without any
-// frame there is no picture.
+// this bounds its index buffer), its minimum code size is outside 1..11, a code after a
+// clear code (or at the start) is above clear + 1 (those name no string yet), or a table entry
+// would get a prefix that is not below its own code (a code beyond the next free one followed
+// by a code that adds an entry; see gif_lzw.h). A failed image gives no frame; the frames
+// before it form the picture. Without any frame there is no picture.
 //
 // Choices for odd input:
 //   - code data cut short (or a terminator before the end code) ends the image there: the
@@ -30,8 +32,10 @@
 //   - palette indices beyond the table paint black; with a minimum code size of 9 to 11 a
 //     literal code keeps its low 8 bits as the index;
 //   - a disposed image reaching beyond the screen saves and restores its part on the canvas;
-//   - after the end code one byte (the terminator) is stepped over and any further bytes of
-//     the image's data are read as the next block, which normally ends the reading.
+//   - after the end code the rest of the image's data sub-blocks is stepped over to their
+//     terminator, as the GIF format means it: encoders that pad the data after the end code
+//     (a byte or more) lose no later image. (Reading the bytes after the end code as the next
+//     block would end the reading there and drop every later image.)
 //
 // Limits (GifLimits, by default those of runtime/base/limits.h): a screen with a side above
 // rt::kMaxPictureSide or more than maxScreenPixels pixels is refused before anything is

@@ -53,9 +53,6 @@ class CodeReader {
     return code;
   }
 
-  // Bytes from which bits have been taken so far.
-  std::size_t BytesTaken() const { return (bitPos_ + 7) / 8; }
-
  private:
   const std::uint8_t* data_;
   std::size_t size_;
@@ -83,9 +80,9 @@ inline void CopyString(const std::uint8_t* from, std::uint8_t* to, std::size_t l
 LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
                     std::span<std::uint8_t> out, std::size_t pixelCount) {
   constexpr rt::Refusal kCodeSize = rt::Refusal::kGifLzwCodeSize;
-  if (minCodeSize < 1 || minCodeSize > 11) return {LzwOutcome::kFailed, 0, 0, kCodeSize};
+  if (minCodeSize < 1 || minCodeSize > 11) return {LzwOutcome::kFailed, 0, kCodeSize};
   if (out.size() < pixelCount || out.size() - pixelCount < kLzwSlack) {
-    return {LzwOutcome::kFailed, 0, 0, kCodeSize};
+    return {LzwOutcome::kFailed, 0, kCodeSize};
   }
   const int clear = 1 << minCodeSize;
   const int end = clear + 1;
@@ -102,7 +99,7 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
   CodeReader reader(codes);
   int width = minCodeSize + 1;
   int next = clear + 2;
-  int prev = -1;            // the previous code; -1 at the start and after a clear code
+  int prev = -1;            // the previous code as read; -1 at the start and after a clear code
   std::size_t pos = 0;      // indices written so far
   std::size_t prevPos = 0;  // where the previous code's output starts
   std::size_t prevLen = 0;  // and its length
@@ -114,10 +111,10 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
       prev = -1;
       continue;
     }
-    if (code == end) return {LzwOutcome::kEndCode, pos, reader.BytesTaken()};
+    if (code == end) return {LzwOutcome::kEndCode, pos};
     if (prev < 0) {
       // With no previous string only the literal codes have one (clear + 2 is not made yet).
-      if (code > clear) return {LzwOutcome::kFailed, pos, 0, rt::Refusal::kGifLzwBadCode};
+      if (code > clear) return {LzwOutcome::kFailed, pos, rt::Refusal::kGifLzwBadCode};
       if (pos < pixelCount) buf[pos] = *where[code];
       prevPos = pos;
       prevLen = 1;
@@ -137,20 +134,21 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
         if (prevLen < room) buf[pos + prevLen] = buf[prevPos];
       }
     }
-    int current = code;
     if (next < kMaxCodes) {
+      // The new entry's prefix is the previous code, which must be below it: a code beyond
+      // the next free one names an entry the table has not reached.
+      if (prev >= next) return {LzwOutcome::kFailed, pos, rt::Refusal::kGifLzwBadCode};
       where[next] = buf + prevPos;
       length[next] = static_cast<std::uint16_t>(prevLen + 1);
-      if (!known) current = next;
       ++next;
       if (next >= (1 << width) && width < kMaxWidth) ++width;
     }
     prevPos = pos;
     prevLen = len;
     pos = std::min(pos + len, pixelCount);
-    prev = current;
+    prev = code;
   }
-  return {LzwOutcome::kDataEnded, pos, reader.BytesTaken()};
+  return {LzwOutcome::kDataEnded, pos};
 }
 
 }  // namespace sprite::gif

@@ -184,13 +184,21 @@ TEST(StretchSmooth, GivesNothingForBadSizesOrBitmaps) {
   const Case cases[] = {
       {"zero width", ok, 0, 5},
       {"negative height", ok, 5, -1},
-      {"beyond the picture limit", ok, 40000, 2},
+      {"beyond the picture limit", ok, 8193, 4096},
+      {"a row beyond the stretch's side limit", ok, animbox::kMaxSmoothStretchSide + 1, 1},
+      {"a source column beyond it",
+       MakeBitmap(1, animbox::kMaxSmoothStretchSide + 1,
+                  std::vector<std::uint32_t>(animbox::kMaxSmoothStretchSide + 1)),
+       4, 4},
       {"empty bitmap", rt::Bitmap{}, 4, 4},
       {"fewer pixels than the size says", MakeBitmap(3, 3, std::vector<std::uint32_t>(8)), 4, 4},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(StretchSmooth(c.picture.view(), c.w, c.h, 0).empty()) << c.name;
   }
+  // A side at the limit still stretches: the flat picture stays flat.
+  EXPECT_EQ(StretchSmooth(ok.view(), animbox::kMaxSmoothStretchSide, 1, 0),
+            std::vector<std::uint32_t>(animbox::kMaxSmoothStretchSide, 0));
 }
 
 TEST(BuildBackground, PlacesThePictureExactlyInEachMode) {
@@ -315,12 +323,17 @@ TEST(BuildBackground, DrawsPartlyTransparentPixelsOverTheFill) {
 
 TEST(BuildBackground, HasNoLayerForAnEmptyOrOversizedArea) {
   const std::vector<std::uint8_t> bmp = CodedBmp(4, 4);
-  const int sizes[][2] = {{0, 10}, {10, 0}, {-3, 5}, {40000, 1}, {8000, 8000}};
+  const int sizes[][2] = {{0, 10}, {10, 0}, {-3, 5}, {(1 << 25) + 1, 1}, {8000, 8000}};
   for (const auto& s : sizes) {
     const BackgroundLayer layer = BuildBackground(s[0], s[1], kNoColor, bmp, 1);
     EXPECT_TRUE(layer.empty()) << s[0] << " x " << s[1];
     EXPECT_TRUE(layer.pixels.empty()) << s[0] << " x " << s[1];
   }
+  // A long thin area has a layer; too long a row to stretch smoothly shows the fill.
+  const int longRow = animbox::kMaxSmoothStretchSide + 1;
+  const BackgroundLayer thin = BuildBackground(longRow, 1, 0x0000FF, bmp, 1);
+  ASSERT_EQ(thin.width, longRow);
+  EXPECT_EQ(thin.pixels, std::vector<std::uint32_t>(longRow, 0xFF0000u));
 }
 
 // --- The layer of a real box -----------------------------------------------------------------

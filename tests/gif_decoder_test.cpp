@@ -122,8 +122,8 @@ TEST(GifHeader, RefusedBlocks) {
        Refusal::kPictureSideZero},
       {"zero height", GifWriter(4, 0, kPalette).Image(Solid(0, 0, 4, 4, 0)).Trailer().bytes(),
        Refusal::kPictureSideZero},
-      {"side above the picture limit",
-       GifWriter(40000, 1, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes(),
+      {"65535 x 600: beyond the picture's pixel limit",
+       GifWriter(65535, 600, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes(),
        Refusal::kPictureTooLarge},
       {"screen above 16 million pixels",
        GifWriter(4001, 4000, kPalette).Image(Solid(0, 0, 1, 1, 0)).Trailer().bytes(),
@@ -132,6 +132,21 @@ TEST(GifHeader, RefusedBlocks) {
        Refusal::kGifNoImage},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes).reason(), c.refusal) << c.why;
+}
+
+// A side may be as long as the pixel budget allows: the longest a GIF can state, one pixel
+// across, is well within it.
+TEST(GifHeader, LongThinScreensDecode) {
+  for (const auto& [width, height] : {std::pair{65535, 1}, std::pair{1, 65535}}) {
+    const Bytes gif =
+        GifWriter(width, height, kPalette).Image(Solid(0, 0, 1, 1, 2)).Trailer().bytes();
+    const auto picture = Decode(gif);
+    ASSERT_TRUE(picture) << width << " x " << height;
+    EXPECT_EQ(picture->width(), width);
+    EXPECT_EQ(picture->height(), height);
+    EXPECT_EQ(picture->frame(0).pixels.front(), Px(kBlue));
+    EXPECT_EQ(picture->frame(0).pixels.back(), kEmptyPixel);
+  }
 }
 
 TEST(GifHeader, ScreenLimitIsInclusive) {

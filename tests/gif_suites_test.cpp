@@ -161,8 +161,6 @@ const std::map<std::string, Deviation>& AncellDeviations() {
       {"overflow-codes-max", {Outcome::kEither, {}, "minimum code size 255: not settled"}},
       {"no-eoi", {Outcome::kEither, {}, "the data ends without an end code"}},
       {"no-clear-and-eoi", {Outcome::kEither, {}, "the data ends without an end code"}},
-      {"max-width", {Outcome::kFails, {}, "65535 pixels wide: beyond the picture side limit"}},
-      {"max-height", {Outcome::kFails, {}, "65535 pixels high: beyond the picture side limit"}},
       {"unknown-extension",
        {Outcome::kFails, {}, "the unknown label 0x2A ends decoding before the only image"}},
       {"plain-text", {Outcome::kDecodes, {}, "the plain text block is stepped over"}},

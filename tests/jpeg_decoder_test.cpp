@@ -272,26 +272,25 @@ TEST(DecodeJpeg, BadInputsGiveNothing) {
   for (const Case& c : cases) EXPECT_EQ(DecodeJpeg(c.bytes).reason(), c.refusal) << c.why;
 }
 
-// Sides up to kMaxPictureSide decode; one pixel more is refused before any pixel is stored.
-TEST(DecodeJpeg, SideLimit) {
-  const int side = static_cast<int>(kMaxPictureSide);
-  struct Case {
-    int width, height;
-    bool decodes;
-  };
-  const Case cases[] = {{side, 8, true}, {side + 1, 8, false}, {8, side + 1, false}};
-  for (const Case& c : cases) {
+// A side may be as long as the pixel budget allows (here the 65500 that JPEG itself allows);
+// a size beyond kMaxPicturePixels is refused before any pixel is stored.
+TEST(DecodeJpeg, PixelLimitNotSideLimit) {
+  for (const auto& [width, height] : {std::pair{65500, 8}, std::pair{8, 65500}}) {
     const Bytes jpeg = fixtures::EncodeJpeg(
-        c.width, c.height, std::vector<std::uint32_t>(std::size_t(c.width) * c.height, 0xFF336699));
+        width, height, std::vector<std::uint32_t>(std::size_t(width) * height, 0xFF336699));
     ASSERT_FALSE(jpeg.empty());
     const Decoded<Bitmap> bitmap = DecodeJpeg(jpeg);
-    EXPECT_EQ(bitmap.has_value(), c.decodes) << c.width << " x " << c.height;
-    if (!c.decodes) {
-      EXPECT_EQ(bitmap.reason(), Refusal::kPictureTooLarge);
-    }
-    if (bitmap) {
-      EXPECT_EQ(bitmap->width, c.width);
-    }
+    ASSERT_TRUE(bitmap) << width << " x " << height;
+    EXPECT_EQ(bitmap->width, width);
+    EXPECT_EQ(bitmap->height, height);
+  }
+  const Bytes small = fixtures::EncodeJpeg(8, 8, std::vector<std::uint32_t>(64, 0xFF336699));
+  for (const auto& [width, height] : {std::pair{8192, 4097}, std::pair{65535, 513}}) {
+    EXPECT_EQ(DecodeJpeg(fixtures::WithJpegSize(small, static_cast<std::uint16_t>(width),
+                                                static_cast<std::uint16_t>(height)))
+                  .reason(),
+              Refusal::kPictureTooLarge)
+        << width << " x " << height;
   }
 }
 

@@ -103,7 +103,7 @@ TEST(PngOutline, CheckedStreamsAreRefusedForTheirSize) {
   const Case cases[] = {
       {"as written", withHeader(4, 4, 6), std::nullopt},
       {"width 0", withHeader(0, 4, 6), Refusal::kPictureSideZero},
-      {"a side above 32768", withHeader(32769, 1, 6), Refusal::kPictureTooLarge},
+      {"one row of 2^25 + 1 pixels", withHeader((1 << 25) + 1, 1, 6), Refusal::kPictureTooLarge},
       {"colour type 5", withHeader(4, 4, 5), Refusal::kPngBadHeader},
       {"more rows than the image data fills", withHeader(4096, 4096, 6),
        Refusal::kPngDataCannotFill},

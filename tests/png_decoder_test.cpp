@@ -436,12 +436,46 @@ TEST(PngDecoder, OversizedHeadersAreRefused) {
   struct Case {
     std::uint32_t width;
     std::uint32_t height;
-  } cases[] = {{100000, 100000}, {32769, 1}, {1, 32769}, {20000, 20000}, {32768, 1025}};
+  } cases[] = {{100000, 100000}, {(1u << 25) + 1, 1}, {1, (1u << 25) + 1}, {20000, 20000},
+               {32768, 1025}, {8192, 4097}};
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(WithClaimedSize(png, c.width, c.height)).reason(), Refusal::kPictureTooLarge)
         << c.width << " x " << c.height;
   }
   EXPECT_EQ(Decode(WithClaimedSize(png, 0, 1)).reason(), Refusal::kPictureSideZero);
+  // One side may be as long as the pixel limit allows.
+  for (const Case& c : {Case{65535, 1}, Case{1, 65535}}) {
+    const auto w = static_cast<int>(c.width), h = static_cast<int>(c.height);
+    const auto decoded = Decode(EncodePngRgba(w, h, fixtures::GradientArgb(w, h)));
+    ASSERT_TRUE(decoded) << w << " x " << h;
+    EXPECT_EQ(decoded->width(), w);
+    EXPECT_EQ(decoded->height(), h);
+  }
+}
+
+// libpng reads rows at the file's depth: 16-bit RGBA rows are held to kMaxPngRowBytes (2^21
+// pixels), though a row of 2^21 + 1 pixels is well within the pixel limit. The file is a small
+// one of incompressible rows (enough image data to fill the claimed row) with a wider claim.
+TEST(PngDecoder, RowsAreHeldToTheRowLimitAtTheFilesDepth) {
+  fixtures::PngImage image;
+  image.width = 64;
+  image.height = 40;
+  image.bitDepth = 16;
+  image.rows.resize(std::size_t{64} * 40 * 8);
+  std::uint32_t noise = 12345;
+  for (std::uint8_t& b : image.rows) {
+    noise = noise * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(noise >> 24);
+  }
+  const std::vector<std::uint8_t> png = fixtures::EncodePng(image);
+  ASSERT_FALSE(png.empty());
+  constexpr std::uint32_t kLongest = sprite::kMaxPngRowBytes / 8;
+  EXPECT_EQ(Decode(WithClaimedSize(png, kLongest + 1, 1)).reason(), Refusal::kPictureTooLarge);
+  // At the limit the header passes and the decode fails only where the rows run out.
+  const auto atLimit = Decode(WithClaimedSize(png, kLongest, 1));
+  ASSERT_FALSE(atLimit);
+  EXPECT_NE(atLimit.reason(), Refusal::kPictureTooLarge);
+  EXPECT_NE(atLimit.reason(), Refusal::kPngDataCannotFill);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

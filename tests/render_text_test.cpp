@@ -427,7 +427,9 @@ TEST(RenderText, NothingToDrawLeavesThePictureEmpty) {
       {"empty text", ""},
       {"one final line feed: one empty line, 0 wide", "\n"},
       {"only empty lines", "\n\r\n\n"},
-      {"wider than any picture may be", std::string(20000, 'W')},
+      // A side may be long, but this one row of text (about 2.7 million pixels wide) holds
+      // more pixels than any picture may.
+      {"more pixels than any picture may hold", std::string(250000, 'W')},
   };
   for (const Case& c : cases) {
     SpritePicture p;

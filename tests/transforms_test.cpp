@@ -153,10 +153,14 @@ TEST(Rotated, FlipBothEqualsHalfTurn) {
 TEST(Rotated, NoneForEmptyOrOversizedResults) {
   EXPECT_FALSE(Rotated(SpritePicture(), 45).has_value());
   EXPECT_FALSE(Rotated(SpritePicture(), 90).has_value());
-  // A 1 x 32768 strip is allowed, but its 45-degree box (23171 x 23171) is beyond the limits.
-  const SpritePicture strip = OneFrame(1, 32768, std::vector<std::uint32_t>(32768, 0));
+  // A 1 x 65535 strip is allowed, but its 45-degree box (46341 x 46341) is beyond the limits;
+  // a quarter turn makes it one row of the same pixels.
+  const SpritePicture strip = OneFrame(1, 65535, std::vector<std::uint32_t>(65535, 0));
   EXPECT_FALSE(Rotated(strip, 45).has_value());
-  EXPECT_TRUE(Rotated(strip, 90).has_value());
+  const std::optional<SpritePicture> row = Rotated(strip, 90);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->width(), 65535);
+  EXPECT_EQ(row->height(), 1);
 }
 
 TEST(Zoom, SizesRoundByMulDiv) {
@@ -172,7 +176,9 @@ TEST(Zoom, SizesRoundByMulDiv) {
       {3, 3, 1000, 1000, 3, 3},
       {3, 3, 0, 2000, 3, 3},           // factors that are not positive change nothing
       {3, 3, 2000, -5, 3, 3},
-      {1, 1, 40'000'000, 1000, 0, 0},  // 40000 wide is beyond the limits
+      {1, 1, 40'000'000, 1000, 40000, 1},    // one row of 40000 is within the pixel limit
+      {20, 1, 2'000'000'000, 1000, 0, 0},    // one row of 40 million is beyond it
+      {60000, 1, 1000, 600'000, 0, 0},       // a row made 36 million pixels: beyond it too
       {30000, 1, INT_MAX, 1000, 0, 0}, // MulDiv overflows
   };
   for (const auto& c : cases) {

@@ -21,7 +21,8 @@
 // in every mode.
 //
 // Limits: a layer, like a stretched picture, may not exceed rt::PictureSizeAllowed (limits.h);
-// a larger client area gets no layer, and composition then shows black.
+// a larger client area gets no layer, and composition then shows black. A stretched picture or
+// layer with a side above kMaxSmoothStretchSide (below) is not stretched: the layer is the fill.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,11 @@ constexpr std::uint32_t OverFill(std::uint32_t argb, std::uint32_t fill) {
 // half pixel repeats the edge pixel). An axis at 1:1 copies exactly. Pixels are drawn over
 // `fill` (as OverFill) before they are filtered, so a half-transparent edge never darkens its
 // neighbours. Result 0x00RRGGBB, w * h values, rounded to nearest; empty for a side <= 0, a
-// size beyond rt::PictureSizeAllowed or an empty picture.
+// size beyond rt::PictureSizeAllowed, a side of either size above kMaxSmoothStretchSide or an
+// empty picture. (The filters and the filtered rows take about 40 bytes for each pixel of a
+// side, so the side limit keeps them within a few megabytes while a picture may be one row of
+// 2^25 pixels; the layer then shows the fill.)
+inline constexpr int kMaxSmoothStretchSide = 65536;
 std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
                                          std::uint32_t fill);
 

@@ -164,8 +164,10 @@ std::uint32_t ToByte(float v) {
 
 std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
                                          std::uint32_t fill) {
+  const auto sideFits = [](int side) { return side <= kMaxSmoothStretchSide; };
   if (!rt::PictureSizeAllowed(w, h) || picture.empty() ||
-      !rt::PictureSizeAllowed(picture.width(), picture.height())) {
+      !rt::PictureSizeAllowed(picture.width(), picture.height()) || !sideFits(w) ||
+      !sideFits(h) || !sideFits(picture.width()) || !sideFits(picture.height())) {
     return {};
   }
   const AxisFilter horizontal = MakeFilter(picture.width(), w);

@@ -131,7 +131,11 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
 
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!rt::PictureSizeAllowed(width, height)) {
+  // libpng holds the row it reads and the one before it at the file's own depth (up to 8
+  // bytes a pixel), so a row is held to kMaxPngRowBytes as well as the picture to its pixels.
+  const std::uint64_t fileRowBytes =
+      (std::uint64_t{width} * png_get_bit_depth(png, info) * png_get_channels(png, info) + 7) / 8;
+  if (!rt::PictureSizeAllowed(width, height) || fileRowBytes > kMaxPngRowBytes) {
     handle.Refuse(rt::Refusal::kPictureTooLarge);
     return false;
   }

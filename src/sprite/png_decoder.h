@@ -11,7 +11,10 @@
 // transparency. Any library error (bad signature, chunk or checksum, truncated data) ends the
 // decode through libpng's long jump with everything freed and the refusal libpng's message
 // stands for (rt::PngLibraryRefusal: kPngChunkCrc, kPngDataEnded, ...); a size beyond limits.h
-// is refused before the pixel buffers are allocated.
+// is refused before the pixel buffers are allocated, and so is a row of more than
+// kMaxPngRowBytes at the file's own depth (libpng keeps two such rows while it reads): one side
+// may be as long as the pixel limit allows where its rows fit, so 2^25 x 1 one-bit grey decodes
+// while 16-bit RGBA rows end at 2,097,152 pixels.
 //
 // Before libpng sees the bytes their chunk framing is walked (runtime/image/png_chunks.h): a
 // chunk whose stated length runs past the end of the data, a file without IEND, and a header
@@ -29,6 +32,9 @@
 #include "sprite/sprite_picture.h"
 
 namespace sprite {
+
+// Longest row libpng may read for us, in the file's own bytes (width x bits a pixel / 8).
+inline constexpr std::uint64_t kMaxPngRowBytes = std::uint64_t{16} << 20;
 
 // The picture of a whole PNG file held in bytes, or why it does not decode completely.
 [[nodiscard]] rt::Decoded<SpritePicture> DecodePng(std::span<const std::uint8_t> bytes,

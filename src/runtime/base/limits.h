@@ -10,10 +10,14 @@
 
 namespace rt {
 
-// Longest side of any decoded picture, in pixels.
-inline constexpr std::int64_t kMaxPictureSide = 32768;
-// Most pixels in one decoded frame: 2^25 pixels = 128 MiB at 4 bytes a pixel.
+// Most pixels in one decoded frame: 2^25 pixels = 128 MiB at 4 bytes a pixel. A side may be
+// as long as this budget allows: 65535 x 1 decodes, and so would 2^25 x 1, but 8192 x 4097
+// does not.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 25;
+// Longest side of any decoded picture, in pixels: the pixel budget as one row (or column). So
+// that width x 4, width x 8 or x + width of a picture that passed PictureSizeAllowed never
+// overflow an int.
+inline constexpr std::int64_t kMaxPictureSide = kMaxPicturePixels;
 // A GIF's logical screen may hold at most this many pixels.
 inline constexpr std::int64_t kMaxGifScreenPixels = 16'000'000;
 // The frames of one GIF together may take one frame's bytes plus kGifFrameAllowanceBytes plus
@@ -25,8 +29,9 @@ inline constexpr std::size_t kMaxGifFrameBytes = std::size_t{512} << 20;
 // Largest file ReadFileBytes will read; anything larger reads as empty.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
-// True when a picture of width x height pixels may be allocated: both sides positive, neither
-// above kMaxPictureSide, and the product at most kMaxPicturePixels.
+// True when a picture of width x height pixels may be allocated: both sides positive and the
+// product at most kMaxPicturePixels (so neither side is above kMaxPictureSide). Any int64
+// sides are safe to pass: each is checked before the product is taken.
 constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
          width * height <= kMaxPicturePixels;

@@ -594,6 +594,15 @@ TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
            }())
            .bytes(),
        1, Refusal::kGifDataEnded},
+      {"image data sub-block past the end",
+       GifWriter(4, 4, kPalette)
+           .Image([] {
+             GifImage image = Solid(0, 0, 4, 4, 0);
+             image.cutDataAt = 2;  // the size byte and one of its bytes
+             return image;
+           }())
+           .bytes(),
+       1, Refusal::kGifBlockPastEnd},
       {"first image failing", GifWriter(4, 4, kPalette).Image(failing).Trailer().bytes(), 0,
        Refusal::kGifLzwBadCode},
       {"local table cut",

@@ -42,6 +42,7 @@ void GatherSubBlocks(const StreamReader& reader, ImageData& data) {
   std::size_t total = 0;
   std::size_t pos = reader.pos();
   data.cut = true;
+  data.pastEnd = false;
   while (pos < stream.size()) {
     const std::size_t size = stream[pos++];
     if (size == 0) {
@@ -49,6 +50,7 @@ void GatherSubBlocks(const StreamReader& reader, ImageData& data) {
       break;
     }
     const std::size_t available = std::min(size, stream.size() - pos);
+    data.pastEnd = available < size;
     total += available;
     pos += available;
   }

@@ -45,7 +45,8 @@ struct ImageData {
   std::vector<std::uint8_t> codes;
   // The stream position after the terminator, or the end of the stream when the run was cut.
   std::size_t after = 0;
-  bool cut = false;  // a sub-block reached past the end (its bytes up to the end are kept)
+  bool cut = false;      // the stream ended before the terminator
+  bool pastEnd = false;  // and the last sub-block's size reached past it (its bytes are kept)
 };
 
 // Joins the run of sub-blocks starting at the reader's position into data (whose buffer is

@@ -160,6 +160,7 @@ class Decoder {
   // One round: the previous image disposed, blocks read up to an image, the image painted and
   // its frame added. False when reading stops.
   bool NextImage() {
+    if (dataPastEnd_) return Stop(rt::Refusal::kGifBlockPastEnd);
     control_.disposal = 0;
     const rt::Decoded<Next> next = ReadToImage(reader_, control_);
     if (!next) return Stop(next.refusal());
@@ -223,6 +224,7 @@ class Decoder {
     // After the end code, or where the codes ran out, the rest of the image's sub-blocks is
     // stepped over to their terminator: bytes an encoder left after the end code are padding.
     reader_.Seek(data.after);
+    dataPastEnd_ = data.pastEnd;
     PaintIndices(*canvas_, pixels, std::span(indices_).first(result.decoded), *left, *top, *width,
                  *height, (*flags & 0x40) != 0);
     return true;
@@ -241,6 +243,7 @@ class Decoder {
   gif::ImageData codes_;               // its code bytes, likewise
   std::vector<SpriteFrame> frames_;
   std::optional<rt::Refusal> stop_;  // why reading stopped; nothing at the trailer
+  bool dataPastEnd_ = false;  // the last image's data ended in a sub-block cut by the end
 };
 
 // The logical screen descriptor and the global colour table.

@@ -10,6 +10,8 @@
 //     those leave the canvas alone, as BlendPixels with that colour as the key does. A
 //     palette entry of the same colour as the transparent one is therefore transparent too;
 //   - an image with disposal 2 or 3 has the canvas under it put back before the next image.
+//     Disposal is the 3-bit field in bits 2-4 of the control's flag byte: every other value,
+//     the reserved 4 to 7 included, leaves the image on the canvas.
 // Transparency flag, transparent index and delay carry over to images without a graphic
 // control extension of their own; the disposal method does not. Comment, plain-text and
 // application extensions are skipped (so looping is ignored).
@@ -26,7 +28,9 @@
 //
 // Choices for odd input:
 //   - code data cut short (or a terminator before the end code) ends the image there: the
-//     indices decoded so far are painted, the rest of the image leaves the canvas alone;
+//     indices decoded so far are painted, the rest of the image leaves the canvas alone. When
+//     the data ended inside the image, reading stops after its frame: kGifBlockPastEnd when a
+//     sub-block's size reached past the end, kGifDataEnded when the data ended between them;
 //   - an image without any colour table paints black;
 //   - a transparent index beyond the colour table in use names no colour: nothing is keyed;
 //   - palette indices beyond the table paint black; with a minimum code size of 9 to 11 a

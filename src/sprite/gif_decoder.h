@@ -41,9 +41,9 @@
 //     (a byte or more) lose no later image. (Reading the bytes after the end code as the next
 //     block would end the reading there and drop every later image.)
 //
-// Limits (GifLimits, by default those of runtime/base/limits.h): a screen with a side above
-// rt::kMaxPictureSide or more than maxScreenPixels pixels is refused before anything is
-// allocated. The frames share a budget that grows with the file (GifFrameBudget): one frame,
+// Limits (GifLimits, by default those of runtime/base/limits.h): a screen beyond
+// rt::PictureSizeAllowed or with more than maxScreenPixels pixels is refused before anything is
+// allocated. Its shape is free: 65535 x 1 and 1 x 65535 decode. The frames share a budget that grows with the file (GifFrameBudget): one frame,
 // plus frameAllowanceBytes (64 MiB), plus frameBytesPerFileByte (1024) bytes for each byte of
 // the file, and never more than maxFrameBytes (512 MiB). A frame that would take the frames past
 // the budget is not decoded; the frames before it form the picture and the later images are

@@ -27,7 +27,7 @@ enum class Refusal : std::uint8_t {
   kUnknownFormat,     // the first bytes name no format this reader knows
   kFileTooLarge,      // more bytes than kMaxFileBytes
   kPictureSideZero,   // a claimed width or height of 0 (or less)
-  kPictureTooLarge,   // a side above kMaxPictureSide or more than kMaxPicturePixels pixels
+  kPictureTooLarge,   // more than kMaxPicturePixels pixels (or a format's own row limit)
   kOutOfMemory,       // an allocation failed
   // PNG framing (png_chunks.h), checked before libpng sees the bytes.
   kPngSignature,      // not the 8-byte PNG signature

@@ -349,6 +349,21 @@ TEST_P(TimeLimit, EndsTheAdvanceAtTheFirstTickAtOrAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, TimeLimit, ::testing::Values(1000u, 0xFFFFFFA0u, 0u - 150u));
 
+// A deadline that falls exactly on a beat (the eighth beat lies 125 ms after the first) ends
+// the advance on that beat, not on the one after it.
+TEST(TimeLimitOnABeat, EndsTheAdvanceOnTheBeatItFallsOn) {
+  BoxWindow w;
+  EventLog log(w, {kStopped});
+  const ObjectId id = Blank(w, 50, 100, 4, 4);
+  const std::uint32_t start = w.runtime.Now();
+  animbox::AdvanceRequest r = Step(5, 1000);
+  r.timeLimit = 125;
+  w.box->store().AutoAdvance(id, r);
+  w.runtime.Delay(300);
+  ASSERT_EQ(log.raised.size(), 1u);
+  EXPECT_EQ(static_cast<std::int32_t>(log.raised[0].tick - start), 125);
+}
+
 class StraightStep : public ManualTick {};
 
 TEST_F(StraightStep, HeadingNinetyShowsTopNinetyNineAfterTheFirstStep) {

@@ -44,6 +44,24 @@ std::int32_t AutoAdvanceFromArgs(rt::Runtime& runtime, rt::UnitRef box, rt::Comm
   return 0;
 }
 
+SteerRequest SteerRequestFromArgs(rt::CommandArgs args) {
+  SteerRequest r;
+  r.step = rt::ArgInt(args, 2);
+  r.interval = rt::ArgInt(args, 3);
+  r.checkCollisions = rt::ArgInt(args, 4) != 0;
+  r.frameAction = rt::ArgInt(args, 5);
+  auto key = [&](std::size_t i, rt::VirtualKey fallback) {
+    return static_cast<rt::VirtualKey>(rt::ArgInt(args, i, static_cast<std::int32_t>(fallback)));
+  };
+  r.keys.up = key(6, r.keys.up);
+  r.keys.down = key(7, r.keys.down);
+  r.keys.left = key(8, r.keys.left);
+  r.keys.right = key(9, r.keys.right);
+  r.keys.turnLeft = key(10, r.keys.turnLeft);
+  r.keys.turnRight = key(11, r.keys.turnRight);
+  return r;
+}
+
 }  // namespace
 
 CartoonBox* FindCartoonBox(const rt::Runtime& runtime, rt::UnitRef box) {
@@ -81,6 +99,18 @@ std::int32_t CallBoxCommand(rt::Runtime& runtime, int command, rt::CommandArgs a
       return 0;
     case kCmdDestroyAllObjects:
       DestroyAllObjects(runtime, *box);
+      return 0;
+    case kCmdWatchKey:
+      WatchKey(runtime, *box, static_cast<rt::VirtualKey>(rt::ArgInt(args, 1)),
+               rt::ArgInt(args, 2));
+      return 0;
+    case kCmdSteerObject:
+      SteerObject(runtime, *box, rt::ArgInt(args, 1), SteerRequestFromArgs(args));
+      return 0;
+    case kCmdAutoRotate:
+      AutoRotate(runtime, *box, rt::ArgInt(args, 1),
+                 {rt::ArgInt(args, 2), rt::ArgInt(args, 3), rt::ArgInt(args, 4),
+                  rt::ArgInt(args, 5)});
       return 0;
     default:
       return 0;
@@ -150,6 +180,19 @@ void PlayAnimation(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, std::int3
 
 void DestroyAllObjects(rt::Runtime& runtime, rt::UnitRef box) {
   WithBox(runtime, box, [](CartoonBox& b) { b.store().DestroyAllObjects(); });
+}
+
+void WatchKey(rt::Runtime& runtime, rt::UnitRef box, rt::VirtualKey key, std::int32_t intervalMs) {
+  WithBox(runtime, box, [&](CartoonBox& b) { b.WatchKey(key, intervalMs); });
+}
+
+void SteerObject(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, const SteerRequest& request) {
+  WithBox(runtime, box, [&](CartoonBox& b) { b.SteerObject(id, request); });
+}
+
+void AutoRotate(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
+                const RotationRequest& request) {
+  WithBox(runtime, box, [&](CartoonBox& b) { b.AutoRotate(id, request); });
 }
 
 }  // namespace animbox

@@ -30,6 +30,14 @@
 //                        frame delay (10)
 //   6 PlayAnimation      id, loops, destroy when done (0), frame delay extra (0), loop delay (0)
 //   7 DestroyAllObjects  -
+// and the box's keyboard and rotation, which the game does not use (box_keys.h):
+//   8 WatchKey           virtual key, minimum interval ms (0; negative: stop watching)
+//   9 SteerObject        id (0 or less: steer nothing), step, interval (0), collision check
+//                        (0), frame action (0; 1 one animation loop, 2 the next frame), up
+//                        (arrow up), down (arrow down), left (arrow left), right (arrow right),
+//                        turn left (0: none), turn right (0: none) as virtual key codes
+//  10 AutoRotate         id, step degrees, interval ms, degrees in all (0: unlimited), time
+//                        limit ms (0: none)
 #pragma once
 
 #include <cstdint>
@@ -56,7 +64,10 @@ enum BoxCommand : int {
   kCmdAddObjectPicture = 5,
   kCmdPlayAnimation = 6,
   kCmdDestroyAllObjects = 7,
-  kBoxCommandCount = 8,
+  kCmdWatchKey = 8,
+  kCmdSteerObject = 9,
+  kCmdAutoRotate = 10,
+  kBoxCommandCount = 11,
 };
 
 // Runs command `command` over the argument list and returns its result (0 for the commands
@@ -85,5 +96,9 @@ void PlayAnimation(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, std::int3
                    bool destroyWhenDone = false, std::int32_t frameDelayExtra = 0,
                    std::int32_t loopDelay = 0);
 void DestroyAllObjects(rt::Runtime& runtime, rt::UnitRef box);
+void WatchKey(rt::Runtime& runtime, rt::UnitRef box, rt::VirtualKey key, std::int32_t intervalMs);
+void SteerObject(rt::Runtime& runtime, rt::UnitRef box, ObjectId id, const SteerRequest& request);
+void AutoRotate(rt::Runtime& runtime, rt::UnitRef box, ObjectId id,
+                const RotationRequest& request);
 
 }  // namespace animbox

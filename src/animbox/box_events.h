@@ -34,9 +34,9 @@ enum BoxEvent : std::int32_t {
   kObjectHitBoundaryEvent = 12,     // (object id, old left, old top, boundary bits 1/2/4/8)
   kObjectLeftBoxEvent = 13,         // (object id)
   kAutoAdvanceStoppedEvent = 14,    // (object id)
-  kAutoRotationStoppedEvent = 15,   // never raised: no command starts an automatic rotation
+  kAutoRotationStoppedEvent = 15,   // (object id): an automatic rotation ended
   kAnimationFinishedEvent = 16,     // (object id)
-  kWatchedKeyPressedEvent = 17,     // never raised: no command sets watched keys
+  kWatchedKeyPressedEvent = 17,     // (virtual key code, modifier bits 1 Ctrl, 2 Shift, 4 Alt)
 };
 
 }  // namespace animbox

@@ -1,5 +1,6 @@
-// The box timer's tick: the hover watch, the object scan (expiry, frame animation, automatic
-// advance along the heading or a path) and the repaint throttle.
+// The box timer's tick: the hover watch, the keyboard (box_keys.cpp), the object scan (expiry,
+// frame animation, automatic rotation, automatic advance along the heading or a path) and the
+// repaint throttle.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -182,6 +183,8 @@ void CartoonBox::OnTimer(int timerId) {
   if (WatchHover() == kBoxDestroyed) return;
 
   std::uint32_t now = runtime().Now();
+  if (ReportWatchedKey(now) == kBoxDestroyed) return;
+  if (SteerByKeys(now) == kBoxDestroyed) return;
   // Handlers may add and remove objects: the list is read afresh on every pass, and after a
   // destruction the scan goes on with the object that moved into the same position.
   const ObjectStore::ObjectList& objects = store_.objects();
@@ -198,6 +201,9 @@ void CartoonBox::OnTimer(int timerId) {
       continue;
     }
     EventResult r = AnimateFrames(store_, o, now);
+    if (r == kBoxDestroyed) return;
+    if (r == kObjectDestroyed) continue;
+    r = RotateObject(o, now);
     if (r == kBoxDestroyed) return;
     if (r == kObjectDestroyed) continue;
     r = AdvanceObject(*this, o, now);

@@ -5,8 +5,9 @@
 // picture pool and does the eight commands' work. The box is the store's host: it gives the
 // store the clock, the client area, repainting, sounds and event routing. Everything that
 // moves objects without a command lives here: the tick (frame animation, expiry, automatic
-// advance, the repaint throttle), the moves with their edge and collision tests, and the
-// mouse's hit test and pointer state.
+// advance, the automatic rotation, the repaint throttle), the moves with their edge and
+// collision tests, the mouse's hit test and pointer state, and the keyboard's watched keys and
+// steered object.
 //
 // Events: every step that raises an event learns afterwards whether the box (kBoxDestroyed) or
 // the object concerned (kObjectDestroyed) was destroyed by the handler, and stops touching it
@@ -21,6 +22,8 @@
 //   box_tick.cpp             the timer tick: expiry, frame animation, advance, repaint throttle
 //   box_moves.cpp            SetPosition and MoveObject with their edge and collision tests
 //   box_mouse.cpp            ObjectAt, the mouse handlers and the hover watch
+//   box_keys.cpp             the watched keys and the keyboard-steered object (box_keys.h)
+//   box_rotation.cpp         the automatic rotation and turning an object about its centre
 //   box_background.cpp       the background layer and the composition of a repaint
 //   smooth_stretch.cpp       the smoothing filter that stretches the background picture
 //   box_properties.cpp       the own properties and their stored form
@@ -37,6 +40,7 @@
 
 #include "animbox/box_background.h"
 #include "animbox/box_events.h"
+#include "animbox/box_keys.h"
 #include "animbox/box_properties.h"
 #include "animbox/object_store.h"
 #include "animbox/repaint_throttle.h"
@@ -146,8 +150,8 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   const BackgroundLayer& background() const { return background_; }
 
   // --- The tick (box_tick.cpp) ---------------------------------------------------------------
-  // Timer 1: hover watch, the object scan (expiry, frame animation, advance), the repaint
-  // throttle, in that order.
+  // Timer 1: hover watch, the watched keys, the steered object, the object scan (expiry, frame
+  // animation, rotation, advance), the repaint throttle, in that order.
   void OnTimer(int timerId) override;
   // The repaint throttle this box shares with the other boxes of its type.
   const RepaintThrottle& repaintThrottle() const { return *throttle_; }
@@ -155,6 +159,39 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   // AutoAdvanceStopped and, with destroyWhenStopped, destroys the object (kObjectDestroyed
   // unless the box went). kAllWell for no object or no advance.
   EventResult StopAdvance(ObjectId id);
+
+  // --- The keyboard (box_keys.cpp; the rules are in box_keys.h) -----------------------------
+  // Watches a key at least `intervalMs` apart (a negative interval stops watching it).
+  void WatchKey(rt::VirtualKey key, std::int32_t intervalMs);
+  // Steers the object by the keys from now on, in place of any object steered before; an id
+  // of 0 or less ends the steering. The first held key acts on the next tick.
+  void SteerObject(ObjectId id, const SteerRequest& request);
+  const BoxKeyboard& keyboard() const { return keyboard_; }
+  // The tick's keyboard steps, before its object scan: the first watched key due raises
+  // WatchedKeyPressed (kBoxDestroyed when its handler destroyed the box), then the steered
+  // object acts on the first of its keys held.
+  EventResult ReportWatchedKey(std::uint32_t now);
+  EventResult SteerByKeys(std::uint32_t now);
+
+  // --- The automatic rotation (box_rotation.cpp) ---------------------------------------------
+  // Starts turning the object by `step` degrees every `interval` ms, for `degrees` in all (0:
+  // unlimited) and until `timeLimit` ms from now (0: no limit). It runs only while the
+  // object's RotateFollow is set: each tick, after the frame animation, a passed stop tick ends
+  // it with AutoRotationStopped; else, once the interval has elapsed, the heading turns by the
+  // step (TurnObject) and, with a degree limit, |step| is taken off it, ending the rotation
+  // with AutoRotationStopped at 0 or below. A step of 0 ends a rotation without an event; a
+  // missing object: nothing.
+  void AutoRotate(ObjectId id, const RotationRequest& request);
+  // Ends the object's rotation: resets the group and raises AutoRotationStopped. kAllWell for
+  // no object or no rotation.
+  EventResult StopRotation(ObjectId id);
+  // The tick's rotation step for one object.
+  EventResult RotateObject(SpriteObject& object, std::uint32_t now);
+  // Sets the heading (kept in 0 .. 359). With RotateFollow set and a new heading, the picture
+  // is rebuilt turned (old area invalidated first, new after) and the object moves through
+  // SetPosition so that its centre (whole-pixel position plus half the picture, halves
+  // truncated) stays where it was.
+  EventResult TurnObject(SpriteObject& object, std::int32_t angle);
 
   // --- Moves (box_moves.cpp) -----------------------------------------------------------------
   // Moves the object to a real position through the vetoable ObjectPositionChanging, the
@@ -208,6 +245,7 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   bool timerRunning_ = false;
   std::int32_t pressedId_ = 0;
   std::int32_t hoverId_ = 0;
+  BoxKeyboard keyboard_;
 };
 
 }  // namespace animbox

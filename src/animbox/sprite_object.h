@@ -7,6 +7,8 @@
 //   animation          which frame is shown and the frame timing (the tick's frame animation)
 //   advance            the automatic advance: state, step, limits, stop rules and the path (the
 //                      tick and the moves); StopAdvance resets the whole group at once
+//   rotation           the automatic rotation: step, interval, limits (the tick);
+//                      StopRotation resets the group at once
 //   sounds             the pooled sounds played on destruction and on a collision
 //
 // Positions are reals; wherever whole pixels are needed the value is truncated toward zero.
@@ -87,6 +89,17 @@ struct Advance {
   std::int32_t lastCollidedId = 0;    // the previous collision's object, 0 = none
 };
 
+// The automatic rotation: every interval the heading turns by the step, the picture drawn
+// turned with it (only while RotateFollow is set). A default-made group is idle.
+struct Rotation {
+  bool running = false;
+  std::int32_t interval = 0;        // ms between turns
+  std::int32_t step = 0;            // degrees per turn, negative: anticlockwise
+  std::uint32_t lastTurnTick = 0;   // of the last turn, or of the start
+  std::int32_t degreesLeft = 0;     // reduced by |step| per turn; 0 (or less) = unlimited
+  std::uint32_t stopTick = 0;       // 0 = no time limit
+};
+
 // Sounds played once on the object's destruction and on a collision it makes.
 struct ObjectSounds {
   SoundRef destroy;
@@ -109,6 +122,7 @@ struct SpriteObject {
   FrameAnimation animation;
   ObjectLook look;
   Advance advance;
+  Rotation rotation;
   ObjectSounds sounds;
   std::string name;  // free text given at creation; nothing reads it
 

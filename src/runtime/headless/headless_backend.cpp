@@ -103,6 +103,27 @@ void HeadlessBackend::ScheduleClose(std::uint32_t tick, WindowHandle window) {
   Insert(e);
 }
 
+void HeadlessBackend::HoldKey(VirtualKey key, std::uint32_t from, std::uint32_t until) {
+  holds_.push_back({key, from, until});
+}
+
+bool HeadlessBackend::KeyHeld(VirtualKey key) {
+  const std::uint32_t now = clock().Now();
+  auto held = [&](VirtualKey k) {
+    return std::any_of(holds_.begin(), holds_.end(), [&](const KeyHold& h) {
+      return h.key == k && TickDiff(now, h.from) >= 0 && TickDiff(now, h.until) < 0;
+    });
+  };
+  if (key == 0 || key > kMaxVirtualKey) return false;
+  if (held(key)) return true;
+  switch (key) {
+    case kVkShift: return held(kVkLShift) || held(kVkRShift);
+    case kVkControl: return held(kVkLControl) || held(kVkRControl);
+    case kVkMenu: return held(kVkLMenu) || held(kVkRMenu);
+    default: return false;
+  }
+}
+
 void HeadlessBackend::ScriptBoxAnswer(const BoxAnswer& answer) { answers_.push_back(answer); }
 
 void HeadlessBackend::SetScreenSize(Size size) { screen_ = size; }

@@ -84,6 +84,10 @@ class HeadlessBackend final : public Backend, private VirtualTime {
   void ScheduleKey(std::uint32_t tick, Key key, std::uint32_t modifiers = 0,
                    WindowHandle window = 0);
   void ScheduleClose(std::uint32_t tick, WindowHandle window = 0);
+  // Holds a key down from tick `from` until just before tick `until` (KeyHeld answers by the
+  // clock; no input event is sent). A hold of the left or right Shift, Ctrl or Alt holds the
+  // generic one too.
+  void HoldKey(VirtualKey key, std::uint32_t from, std::uint32_t until);
 
   // How the next message box is answered, delayMs after it opens. Boxes without a scripted
   // answer get Enter at once.
@@ -157,6 +161,7 @@ class HeadlessBackend final : public Backend, private VirtualTime {
   PointerState QueryPointer() override { return pointer_; }
   std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  bool KeyHeld(VirtualKey key) override;
   std::optional<std::string> ChooseFileToOpen(std::string_view title,
                                               std::string_view filter) override;
 
@@ -197,6 +202,12 @@ class HeadlessBackend final : public Backend, private VirtualTime {
   std::vector<std::optional<std::string>> fileAnswers_;  // next answer first
   std::vector<FileChoiceRecord> fileChoices_;
   PointerState pointer_;
+  struct KeyHold {
+    VirtualKey key = 0;
+    std::uint32_t from = 0;
+    std::uint32_t until = 0;
+  };
+  std::vector<KeyHold> holds_;
   WorkerActivity* activity_ = nullptr;
 
   std::mutex wakeMutex_;

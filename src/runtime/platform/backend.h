@@ -17,6 +17,7 @@
 //   pixels     Present            shows the dirty rectangles of a window's framebuffer
 //   pointer    SetCursor, QueryPointer
 //   input      WaitEvent, Wake    the loop's one place of sleep, and its wake-up from any thread
+//   keyboard   KeyHeld            whether a key is held down now
 //   dialogs    ChooseFileToOpen   a design-time file chooser
 //
 // The headless backend is the platform's dummy driver: every entry answered in the simplest
@@ -40,6 +41,7 @@
 #include "runtime/base/pixel_view.h"
 #include "runtime/platform/sound_output.h"
 #include "runtime/platform/virtual_time.h"
+#include "runtime/platform/virtual_keys.h"
 
 namespace rt {
 
@@ -164,6 +166,12 @@ class Backend {
   virtual std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) = 0;
   // Makes a WaitEvent in progress (or the next one) return at once. Any thread.
   virtual void Wake() = 0;
+
+  // --- Keyboard ------------------------------------------------------------------------------
+  // Whether the key of a virtual key code (virtual_keys.h) is held down now, as far as the
+  // program can see (a backend whose windows have lost the keyboard sees no key held). A
+  // code that names no key: false. Main thread only.
+  virtual bool KeyHeld(VirtualKey key) = 0;
 
   // --- Dialogs -------------------------------------------------------------------------------
   // A design-time file-open dialog for one existing file: `title` is its caption, `filter` the

@@ -298,4 +298,10 @@ void SdlBackend::Wake() {
   if (SDL_PushEvent(&event) != 1) wakePending_.store(false);
 }
 
+bool SdlBackend::KeyHeld(VirtualKey key) {
+  int count = 0;
+  const std::uint8_t* state = SDL_GetKeyboardState(&count);
+  return sdl::KeyHeldIn(state, count, key);
+}
+
 }  // namespace rt

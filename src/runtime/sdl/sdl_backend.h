@@ -75,6 +75,9 @@ class SdlBackend final : public Backend {
 
   std::optional<InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  // SDL's keyboard state as of the last events taken (SDL clears it when the program's windows
+  // lose the keyboard), through sdl::ScancodesOf.
+  bool KeyHeld(VirtualKey key) override;
 
   // The window system's id of the window (an X11 Window), or 0: for tests and diagnostics.
   std::uint64_t NativeWindow(WindowHandle window) const;

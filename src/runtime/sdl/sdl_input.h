@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -17,6 +18,13 @@ Key KeyOf(SDL_Keycode key);
 std::uint32_t ModifiersOf(std::uint32_t sdlMods);
 // Bits 1 << MouseButton for each button held in an SDL button state.
 std::uint32_t ButtonsOf(std::uint32_t sdlButtons);
+
+// The keys of a virtual key code (runtime/platform/virtual_keys.h) as SDL scancodes: one, or
+// two for the generic Shift, Ctrl and Alt; SDL_SCANCODE_UNKNOWN fills the rest. Letters and
+// digits go through the current keyboard layout; a code with no key gives none.
+std::array<SDL_Scancode, 2> ScancodesOf(VirtualKey key);
+// Whether any key of the code is down in an SDL keyboard state of `count` entries.
+bool KeyHeldIn(const std::uint8_t* state, int count, VirtualKey key);
 
 // The input event for one SDL event, with the window set to the SDL window id and the tick to
 // the event's SDL timestamp plus `tickOffset` (the backend's clock minus SDL_GetTicks).

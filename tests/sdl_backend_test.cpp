@@ -227,6 +227,40 @@ TEST_F(SdlBackendTest, RealKeysArriveWithTheirKeyAndModifiers) {
   }
 }
 
+TEST_F(SdlBackendTest, HeldKeysFollowTheRealKeyboardByVirtualKeyCode) {
+  const auto w = Open({300, 200}, Point{200, 100});
+  MovePointer({250, 150});
+  struct Case {
+    KeySym sym;
+    rt::VirtualKey key;
+    rt::VirtualKey generic;  // also held with it (0: none)
+  };
+  for (const Case c : {Case{XK_Left, rt::kVkLeft, 0}, Case{XK_Up, rt::kVkUp, 0},
+                       Case{XK_z, rt::kVkA + 25, 0}, Case{XK_7, rt::kVk0 + 7, 0},
+                       Case{XK_F5, rt::kVkF1 + 4, 0}, Case{XK_KP_3, rt::kVkNumpad0 + 3, 0},
+                       Case{XK_Control_R, rt::kVkRControl, rt::kVkControl},
+                       Case{XK_Shift_L, rt::kVkLShift, rt::kVkShift},
+                       Case{XK_Alt_L, rt::kVkLMenu, rt::kVkMenu}}) {
+    SCOPED_TRACE(XKeysymToString(c.sym));
+    const KeyCode code = XKeysymToKeycode(x_, c.sym);
+    ASSERT_NE(code, 0);
+    XTestFakeKeyEvent(x_, code, True, 0);
+    XSync(x_, False);
+    ASSERT_TRUE(WaitFor([&](const InputEvent& e) { return e.kind == InputKind::KeyDown; }));
+    EXPECT_TRUE(backend_->KeyHeld(c.key));
+    if (c.generic != 0) EXPECT_TRUE(backend_->KeyHeld(c.generic));
+    EXPECT_FALSE(backend_->KeyHeld(rt::kVkDown));
+    XTestFakeKeyEvent(x_, code, False, 0);
+    XSync(x_, False);
+    ASSERT_TRUE(WaitFor([&](const InputEvent& e) { return e.kind == InputKind::KeyUp; }));
+    EXPECT_FALSE(backend_->KeyHeld(c.key));
+    if (c.generic != 0) EXPECT_FALSE(backend_->KeyHeld(c.generic));
+  }
+  EXPECT_FALSE(backend_->KeyHeld(0));
+  EXPECT_FALSE(backend_->KeyHeld(rt::kMaxVirtualKey + 1));
+  (void)w;
+}
+
 TEST_F(SdlBackendTest, LostContentIsReportedAsExposed) {
   const auto w = Open({100, 80}, Point{10, 10});
   while (backend_->WaitEvent(backend_->clock().Now() + 50)) {}

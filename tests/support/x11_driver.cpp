@@ -244,6 +244,17 @@ bool X11Driver::TapKey(XWindowId window, std::string_view keysymName) {
   return true;
 }
 
+bool X11Driver::HoldKey(XWindowId window, std::string_view keysymName, bool down) {
+  const KeySym sym = XStringToKeysym(std::string(keysymName).c_str());
+  if (sym == NoSymbol) return false;
+  const KeyCode code = XKeysymToKeycode(display_, sym);
+  if (code == 0) return false;
+  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+  XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+  XSync(display_, False);
+  return true;
+}
+
 void X11Driver::Sync() const { XSync(display_, False); }
 
 bool WriteScreenshot(const std::string& path, const ScreenImage& image) {

@@ -97,6 +97,9 @@ class X11Driver {
   // destroyed), then presses and releases the key of an X keysym name ("Return", "Escape",
   // "space"). False when the server's keyboard has no key for it.
   bool TapKey(XWindowId window, std::string_view keysymName);
+  // Gives `window` the keyboard focus as TapKey does, then presses (down) or releases the key;
+  // a key pressed stays held until released. False when the keyboard has no key for it.
+  bool HoldKey(XWindowId window, std::string_view keysymName, bool down);
   // Waits until the server has handled every request sent so far.
   void Sync() const;
 

@@ -1,6 +1,7 @@
 // Box commands from worker threads while the main thread ticks, reads the store and destroys
 // objects: every command lands whole, in order, and a stopped worker leaves nothing half done;
-// a stopped worker's decode does not hold the worker up.
+// a stopped worker's decode does not hold the worker up; the keyboard and rotation commands
+// of a worker take effect on the main thread.
 // Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -262,3 +263,36 @@ TEST(DecodeUnlessStopped, ARunningWorkerGetsThePictureAndTheMainThreadDecodesIts
 }
 
 }  // namespace
+
+TEST(BoxKeyboardThreads, AWorkersKeyboardAndRotationCommandsTakeEffectOnTheMainThread) {
+  sprite::CartoonObjectData turned;
+  turned.picture = boxtest::SolidPng(8, 8, 0xFF204060u);
+  turned.RotateFollow = true;
+  boxtest::BoxWindow w({turned});
+  ASSERT_NE(w.box, nullptr);
+  w.backend.HoldKey(rt::kVkRight, 0, 1u << 30);
+  w.backend.HoldKey(rt::kVkSpace, 0, 1u << 30);
+  int watched = 0, rotationStops = 0;
+  w.OnBoxEvent(animbox::kWatchedKeyPressedEvent, [&](rt::EventRecord&) { ++watched; });
+  w.OnBoxEvent(animbox::kAutoRotationStoppedEvent, [&](rt::EventRecord&) { ++rotationStops; });
+  std::atomic<ObjectId> id{0};
+  const rt::ThreadHandle worker = w.runtime.StartThread([&](std::int32_t) {
+    const ObjectId made =
+        animbox::CreateObject(w.runtime, kBox, boxtest::TemplateRef(0), 20, 20);
+    animbox::SteerRequest steer;
+    steer.step = 2;
+    animbox::SteerObject(w.runtime, kBox, made, steer);
+    animbox::WatchKey(w.runtime, kBox, rt::kVkSpace, 0);
+    animbox::AutoRotate(w.runtime, kBox, made, {90, 0, 360, 0});
+    id = made;
+  });
+  ASSERT_NE(worker, 0u);
+  while (!w.runtime.ThreadFinished(worker)) w.runtime.Delay(5);
+  w.runtime.Delay(200);
+  const SpriteObject* o = w.box->store().FindObject(id);
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(o->PixelLeft() * 1000 + o->PixelTop(), 20 * 1000 + 20) << "never steered";
+  EXPECT_EQ(o->angle, 0);  // four quarter turns
+  EXPECT_EQ(rotationStops, 1);
+  EXPECT_GT(watched, 0);
+}

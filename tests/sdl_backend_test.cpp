@@ -248,13 +248,17 @@ TEST_F(SdlBackendTest, HeldKeysFollowTheRealKeyboardByVirtualKeyCode) {
     XSync(x_, False);
     ASSERT_TRUE(WaitFor([&](const InputEvent& e) { return e.kind == InputKind::KeyDown; }));
     EXPECT_TRUE(backend_->KeyHeld(c.key));
-    if (c.generic != 0) EXPECT_TRUE(backend_->KeyHeld(c.generic));
+    if (c.generic != 0) {
+      EXPECT_TRUE(backend_->KeyHeld(c.generic));
+    }
     EXPECT_FALSE(backend_->KeyHeld(rt::kVkDown));
     XTestFakeKeyEvent(x_, code, False, 0);
     XSync(x_, False);
     ASSERT_TRUE(WaitFor([&](const InputEvent& e) { return e.kind == InputKind::KeyUp; }));
     EXPECT_FALSE(backend_->KeyHeld(c.key));
-    if (c.generic != 0) EXPECT_FALSE(backend_->KeyHeld(c.generic));
+    if (c.generic != 0) {
+      EXPECT_FALSE(backend_->KeyHeld(c.generic));
+    }
   }
   EXPECT_FALSE(backend_->KeyHeld(0));
   EXPECT_FALSE(backend_->KeyHeld(rt::kMaxVirtualKey + 1));

@@ -65,7 +65,7 @@ class Keys : public ::testing::Test {
 TEST_F(Keys, TheFirstDueHeldKeyIsReportedOncePerTickAndAgainAfterItsInterval) {
   EventLog log(w, {kWatched});
   w.box->WatchKey(rt::kVkSpace, 0);  // watched, never held
-  w.box->WatchKey(kA, 100);
+  w.box->WatchKey(kA, 96);
   w.box->WatchKey(kB, 0);
   Hold(kA, 1000);
   Hold(kB, 1000);
@@ -77,9 +77,9 @@ TEST_F(Keys, TheFirstDueHeldKeyIsReportedOncePerTickAndAgainAfterItsInterval) {
     ASSERT_LE(seen.size(), 1u) << "at " << t;
     reported.push_back(seen.empty() ? 0 : seen[0].args[0]);
   }
-  // A at once (never reported), B while A waits its 100 ms, A again at 1112 (>= 1100).
+  // A at once (never reported), B while A waits its 96 ms, A again at 1096, just due.
   const auto a = static_cast<std::int32_t>(kA), b = static_cast<std::int32_t>(kB);
-  EXPECT_EQ(reported, (std::vector<std::int32_t>{a, b, b, b, b, b, b, a, b}));
+  EXPECT_EQ(reported, (std::vector<std::int32_t>{a, b, b, b, b, b, a, b, b}));
 }
 
 TEST_F(Keys, ReWatchingKeepsTheKeysPlaceAndANegativeIntervalEndsTheWatch) {

@@ -1,10 +1,14 @@
 // Presenting through the SDL2 backend on a private Xvfb: a whole 952 x 600 frame against one
-// 200 x 160 dirty rectangle, the size of a bird's move. Each present copies into the window
-// surface and sends it to the X server (shared memory when it offers it), which is what a
-// frame costs the game. Paired for the ratio line: ours = the dirty rectangle, reference =
-// the whole frame. Needs Xvfb on PATH (or a DISPLAY to use instead).
+// 200 x 160 dirty rectangle, the size of a bird's move, each sent to the X server (shared
+// memory when it offers it). Present952x600 presents a frame of its own, copied into the
+// window surface first (what a scaled desktop or a foreign surface format costs);
+// PresentLent952x600 presents the surface's own pixels, lent by PresentBuffer, as the game
+// composes at scale 1, so only the sending is left. Paired for the ratio lines: ours = the
+// dirty rectangle, reference = the whole frame. Needs Xvfb on PATH (or a DISPLAY to use
+// instead).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -49,26 +53,37 @@ PresentTarget* Target() {
   return &target;
 }
 
-void RunPresent(benchmark::State& state, rt::Rect rect) {
+void RunPresent(benchmark::State& state, rt::Rect rect, bool lent) {
   PresentTarget* t = Target();
   if (!t->backend || t->window == 0) {
     state.SkipWithError("no X display: Xvfb is not installed and DISPLAY is not set");
     return;
   }
+  rt::ConstXrgbView frame = t->View();
+  if (lent) {
+    const rt::XrgbView pixels = t->backend->PresentBuffer(t->window).pixels;
+    if (pixels.size() != PresentTarget::kSize) {
+      state.SkipWithError("the window surface is not lent (not a 32-bit surface)");
+      return;
+    }
+    for (int y = 0; y < pixels.height(); ++y) std::ranges::copy(frame.Row(y), pixels.Row(y).begin());
+    frame = pixels;
+  }
   for (auto _ : state) {
-    t->backend->Present(t->window, t->View(), {&rect, 1});
+    t->backend->Present(t->window, frame, {&rect, 1});
   }
   const double pixels = static_cast<double>(rect.width()) * rect.height();
   state.counters["Mpixel/s"] =
       benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_PresentWholeFrame(benchmark::State& state) {
-  RunPresent(state, {0, 0, 952, 600});
-}
-void BM_PresentDirtyRect(benchmark::State& state) {
-  RunPresent(state, rt::Rect::FromSize(376, 220, 200, 160));
-}
+constexpr rt::Rect kWhole{0, 0, 952, 600};
+constexpr rt::Rect kBirdMove = rt::Rect::FromSize(376, 220, 200, 160);
+
+void BM_PresentWholeFrame(benchmark::State& state) { RunPresent(state, kWhole, false); }
+void BM_PresentDirtyRect(benchmark::State& state) { RunPresent(state, kBirdMove, false); }
+void BM_PresentLentWholeFrame(benchmark::State& state) { RunPresent(state, kWhole, true); }
+void BM_PresentLentDirtyRect(benchmark::State& state) { RunPresent(state, kBirdMove, true); }
 
 // An idle window waiting 200 ms for input that never comes: the CPU column is what idling costs.
 void BM_IdleWait200ms(benchmark::State& state) {
@@ -87,4 +102,6 @@ void BM_IdleWait200ms(benchmark::State& state) {
 
 BENCHMARK(BM_PresentDirtyRect)->Name("Present952x600/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PresentWholeFrame)->Name("Present952x600/reference")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PresentLentDirtyRect)->Name("PresentLent952x600/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PresentLentWholeFrame)->Name("PresentLent952x600/reference")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_IdleWait200ms)->Unit(benchmark::kMillisecond)->Iterations(5);

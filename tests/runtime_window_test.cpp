@@ -450,14 +450,22 @@ TEST(Painting, OnlyInvalidAreasArePresentedAndUpdateNowPresentsAtOnce) {
 
   rt::Control* c = rig.runtime.FindControl({kWindowId, 2});
   c->Invalidate({2, 2, 4, 4});
-  c->Invalidate({3, 3, 6, 5});  // overlaps the first: merged
+  c->Invalidate({3, 3, 6, 5});  // overlaps the first: their union, no pixel twice
   c->Invalidate({15, 0, 40, 40});  // reaches outside the control: cut to it
   EXPECT_EQ(rig.backend.presents().size(), 1u);
   c->UpdateNow();
   ASSERT_EQ(rig.backend.presents().size(), 2u);
-  std::vector<rt::Rect> dirty = rig.backend.presents()[1].dirty;
-  std::sort(dirty.begin(), dirty.end(), [](auto& a, auto& b) { return a.left < b.left; });
-  EXPECT_EQ(dirty, (std::vector<rt::Rect>{{12, 12, 16, 15}, {25, 10, 30, 20}}));
+  // How many presented rectangles cover each pixel, against the pixels invalidated.
+  std::vector<int> cover(64 * 48, 0), asked(64 * 48, 0);
+  const auto count = [](std::vector<int>& into, const rt::Rect& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ++into[static_cast<std::size_t>(y) * 64 + x];
+  };
+  for (const rt::Rect& r : rig.backend.presents()[1].dirty) count(cover, r);
+  for (const rt::Rect& r : {rt::Rect{12, 12, 14, 14}, rt::Rect{13, 13, 16, 15}, rt::Rect{25, 10, 30, 20}})
+    count(asked, r);
+  for (int& a : asked) a = a > 0 ? 1 : 0;
+  EXPECT_EQ(cover, asked);
   rig.runtime.Delay(100);
   EXPECT_EQ(rig.backend.presents().size(), 2u);  // nothing invalid: nothing presented
 
@@ -466,6 +474,37 @@ TEST(Painting, OnlyInvalidAreasArePresentedAndUpdateNowPresentsAtOnce) {
   rig.runtime.Delay(1);
   std::vector<std::uint32_t> face(64 * 48, rt::kButtonFaceColor);
   EXPECT_TRUE(testing_support::SamePixels(face, rig.main().framebuffer, 64));
+}
+
+// With the backend's pixels lent the window composes straight into what is shown; without,
+// into its own framebuffer that Present copies. Either way, pixels the backend lost are all
+// composed again at the next paint, though nothing was invalidated.
+TEST(Painting, ComposesIntoThePixelsShownAndAgainWholeWhenTheyAreLost) {
+  for (const bool lend : {true, false}) {
+    SCOPED_TRACE(lend ? "lent" : "own framebuffer");
+    rt::HeadlessBackend::Options options;
+    options.lendFramebuffers = lend;
+    rt::HeadlessBackend backend(options);
+    rt::Runtime runtime(backend);
+    probe::RegisterProbe(runtime, std::make_shared<probe::Log>(),
+                         [](std::uint32_t) { return probe::Options{0x00ABCDEF}; });
+    rt::Window* window = runtime.LoadWindow(probe::SmallWindow({probe::ProbeAt(2, {10, 10, 30, 20})}));
+    ASSERT_NE(window, nullptr);
+    runtime.Delay(1);
+    std::vector<std::uint32_t> expected(64 * 48, rt::kButtonFaceColor);
+    for (int y = 10; y < 20; ++y)
+      for (int x = 10; x < 30; ++x) expected[static_cast<std::size_t>(y) * 64 + x] = 0x00ABCDEF;
+    const std::vector<std::uint32_t>& shown = backend.window(1)->framebuffer;
+    EXPECT_TRUE(testing_support::SamePixels(expected, shown, 64));
+    EXPECT_EQ(window->framebuffer().data() == shown.data(), lend);
+
+    const std::size_t presents = backend.presents().size();
+    backend.DropContent(1);
+    runtime.Delay(1);
+    ASSERT_EQ(backend.presents().size(), presents + 1);
+    EXPECT_EQ(backend.presents().back().dirty, (std::vector<rt::Rect>{{0, 0, 64, 48}}));
+    EXPECT_TRUE(testing_support::SamePixels(expected, shown, 64));
+  }
 }
 
 TEST(Painting, BackgroundColourAndStacking) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -156,6 +157,41 @@ TEST_F(SdlBackendTest, PresentingADirtyRectangleChangesOnlyThatPart) {
   backend_->Present(w, {second, size.width, size.height}, dirty);
   const auto expected = sdl_test::Overlaid(first, second, size, dirty);
   EXPECT_TRUE(testing_support::SamePixels(expected, ReadScreen(Rect::FromSize(40, 30, 120, 80)), 120));
+}
+
+// At 24 bits the window surface itself is lent: pixels composed in it show with no copy, only
+// the dirty part, and a resize (SDL makes a new surface) changes the epoch.
+TEST_F(SdlBackendTest, TheLentSurfaceShowsWhatIsComposedInItAndAResizeReplacesIt) {
+  const Size size{120, 80};
+  const auto w = Open(size, Point{40, 30});
+  rt::Backend::PaintBuffer lent = backend_->PresentBuffer(w);
+  ASSERT_EQ(lent.pixels.size(), size);
+  const auto first = Pattern(size);
+  const auto second = Pattern(size, 0x00FF00FFu);
+  const auto compose = [&](const std::vector<std::uint32_t>& from) {
+    for (int y = 0; y < size.height; ++y)
+      std::copy_n(from.begin() + y * size.width, size.width, lent.pixels.Row(y).begin());
+  };
+  compose(first);
+  const Rect all{0, 0, size.width, size.height};
+  backend_->Present(w, lent.pixels, {&all, 1});
+  const Rect dirty[] = {{10, 20, 60, 50}};
+  compose(second);
+  backend_->Present(w, lent.pixels, dirty);
+  EXPECT_TRUE(testing_support::SamePixels(sdl_test::Overlaid(first, second, size, dirty),
+                                          ReadScreen(Rect::FromSize(40, 30, 120, 80)), 120));
+  EXPECT_EQ(backend_->PresentBuffer(w).epoch, lent.epoch) << "nothing happened to the surface";
+
+  XResizeWindow(x_, XWindowOf(w), 200, 100);
+  XSync(x_, False);
+  while (backend_->WaitEvent(backend_->clock().Now() + 100)) {}
+  const rt::Backend::PaintBuffer after = backend_->PresentBuffer(w);
+  EXPECT_NE(after.epoch, lent.epoch) << "what was composed is gone";
+  EXPECT_EQ(after.pixels.size(), size) << "a larger surface still lends the client size";
+}
+
+TEST_F(SdlBackendTest, AnUnknownWindowLendsNothing) {
+  EXPECT_TRUE(backend_->PresentBuffer(12345).pixels.empty());
 }
 
 TEST_F(SdlBackendTest, FramesOfTheWrongSizeAreNotShown) {
@@ -457,6 +493,11 @@ TEST_F(SdlBackend16BitTest, FramesAreConvertedToTheScreenFormat) {
   }
   XDestroyImage(image);
   EXPECT_TRUE(testing_support::SamePixels(expected, got, size.width));
+}
+
+TEST_F(SdlBackend16BitTest, AForeignSurfaceFormatIsNotLent) {
+  const auto w = Open({64, 48}, Point{20, 20});
+  EXPECT_TRUE(backend_->PresentBuffer(w).pixels.empty());
 }
 
 }  // namespace

@@ -286,6 +286,11 @@ TEST_F(ScaledBackendTest, TheScreenShowsTheFrameEnlargedAndDirtyRectanglesAsThei
   EXPECT_EQ(d2.count, 0u) << Describe(d2, shown, 0);
 }
 
+TEST_F(ScaledBackendTest, AnEnlargedWindowLendsNoPixels) {
+  // The surface holds the enlarged frame: the window composes into its own and Present enlarges.
+  EXPECT_TRUE(backend_->PresentBuffer(Open({120, 80}, Point{40, 30})).pixels.empty());
+}
+
 TEST_F(ScaledBackendTest, PointerPositionsAreDividedBackToFramePixels) {
   const auto w = Open({300, 200}, Point{200, 100});  // on the screen at (400, 200)
   x_->MovePointer(400 + 75, 200 + 43);

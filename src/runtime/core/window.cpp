@@ -15,10 +15,7 @@ Window::Window(Runtime& runtime, WindowHandle handle, const WindowSettings& sett
       clientSize_(settings.clientSize),
       escCloses_(settings.escCloses),
       stopsSounds_(settings.stopsSounds),
-      background_(settings.backgroundColor.value_or(kButtonFaceColor) & 0x00FFFFFFu),
-      framebuffer_(static_cast<std::size_t>(std::max(clientSize_.width, 0)) *
-                       static_cast<std::size_t>(std::max(clientSize_.height, 0)),
-                   kButtonFaceColor) {}
+      background_(settings.backgroundColor.value_or(kButtonFaceColor) & 0x00FFFFFFu) {}
 
 Window::~Window() {
   // Controls go first: their destructors reach back into the window's tables.

@@ -1,9 +1,13 @@
 // Window: a top-level window of the runtime and its tree of controls.
 //
-// A window owns its controls (a z-ordered list, bottom first), a framebuffer of its client size
-// and the invalid areas still to paint. Painting fills each invalid area with the background
-// (RGB 240, 240, 240, the button face, unless a colour is set), lets every visible control that
-// overlaps it paint from the bottom up, and presents only the areas painted. Mouse input goes
+// A window owns its controls (a z-ordered list, bottom first) and the invalid areas still to
+// paint, a region of disjoint rectangles (region.h). Painting fills each invalid area with the
+// background (RGB 240, 240, 240, the button face, unless a colour is set), lets every visible
+// control that overlaps it paint from the bottom up, and presents only the areas painted. It
+// composes straight into the pixels the backend presents when the backend lends them
+// (Backend::PresentBuffer), else into a framebuffer of its own that Present copies; whenever
+// the pixels composed before were lost or the buffer changed, the next paint composes the
+// whole client area. Mouse input goes
 // to the capturing control, else to the topmost visible, enabled control that takes the point;
 // the pointer shows the MousePointer of the control under it. Keys go to the focus control;
 // Tab and Shift+Tab move the focus among the tab stops; Esc closes the window when its
@@ -25,6 +29,7 @@
 #include "runtime/core/control.h"
 #include "runtime/core/events.h"
 #include "runtime/core/property_value.h"
+#include "runtime/core/region.h"
 #include "runtime/platform/backend.h"
 
 namespace rt {
@@ -125,14 +130,13 @@ class Window {
   // --- Painting ------------------------------------------------------------------------------
   // Marks part of the client area (client pixels) to be painted.
   void Invalidate(const Rect& area);
-  // The areas still to paint (merged; for tests and diagnostics).
-  const std::vector<Rect>& invalidAreas() const { return invalid_; }
+  // The areas still to paint: disjoint rectangles (for tests and diagnostics).
+  const std::vector<Rect>& invalidAreas() const { return invalid_.rects(); }
   // Paints and presents every invalid area now.
   void UpdateNow();
-  // The composed framebuffer, of the client size.
-  ConstXrgbView framebuffer() const {
-    return {framebuffer_, clientSize_.width, clientSize_.height};
-  }
+  // The composed pixels, of the client size: the backend's when it lends them, else the
+  // window's own (empty before the first paint). Valid until the next paint or event wait.
+  ConstXrgbView framebuffer() const;
   // The colour painted beneath the controls (absent: the button face); repaints the window.
   void SetBackgroundColor(std::optional<std::uint32_t> rgb);
 
@@ -193,8 +197,11 @@ class Window {
   };
 
   void MoveFocus(bool backwards);
+  // Where the next paint composes (see above); invalidates the whole client area when that is
+  // not where the last paint composed, or the backend lost what was composed there.
+  XrgbView PaintTarget();
   void Paint();
-  void PaintArea(const Rect& area);
+  void PaintArea(const XrgbView& target, const Rect& area);
   void HandleMouse(const InputEvent& event);
   void DeliverMouse(Control* target, MouseKind kind, const InputEvent& event);
   void UpdateHover(Control* now, const InputEvent& event);
@@ -211,8 +218,10 @@ class Window {
   std::uint32_t background_ = kButtonFaceColor;
   std::vector<std::unique_ptr<Control>> controls_;  // bottom first
   std::vector<Control*> creationOrder_;             // the same controls, in creation order
-  std::vector<std::uint32_t> framebuffer_;
-  std::vector<Rect> invalid_;
+  std::vector<std::uint32_t> framebuffer_;  // made at the first paint the backend lends nothing for
+  Region invalid_;
+  const std::uint32_t* paintedInto_ = nullptr;  // the buffer of the last paint
+  std::uint64_t paintedEpoch_ = 0;               // the backend's epoch of that buffer
   std::vector<TimerEntry> timers_;
   Control* capture_ = nullptr;
   Control* focus_ = nullptr;

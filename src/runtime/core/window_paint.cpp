@@ -1,4 +1,4 @@
-// The window's invalid areas, its composition into the framebuffer and its presenting.
+// The window's invalid areas, its composition into the pixels presented, and its presenting.
 #include <algorithm>
 #include <iterator>
 
@@ -6,43 +6,38 @@
 #include "runtime/core/window.h"
 
 namespace rt {
-namespace {
-
-// Past this many separate areas the window paints their union: fewer, larger presents.
-constexpr std::size_t kMaxInvalidAreas = 32;
-
-bool TouchOrOverlap(const Rect& a, const Rect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-}  // namespace
 
 void Window::Invalidate(const Rect& area) {
-  Rect r = area.Intersect(Rect{0, 0, clientSize_.width, clientSize_.height});
-  if (r.empty() || closing_) return;
-  // Merge with every area it touches until it touches none: the list stays disjoint.
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (auto it = invalid_.begin(); it != invalid_.end(); ++it) {
-      if (TouchOrOverlap(*it, r)) {
-        r = r.Union(*it);
-        invalid_.erase(it);
-        merged = true;
-        break;
-      }
-    }
-  }
-  invalid_.push_back(r);
-  if (invalid_.size() > kMaxInvalidAreas) {
-    Rect all;
-    for (const Rect& a : invalid_) all = all.Union(a);
-    invalid_.assign(1, all);
-  }
+  if (closing_) return;
+  invalid_.Add(area.Intersect(Rect{0, 0, clientSize_.width, clientSize_.height}));
 }
 
-void Window::PaintArea(const Rect& area) {
-  const XrgbView target(framebuffer_, clientSize_.width, clientSize_.height);
+ConstXrgbView Window::framebuffer() const {
+  const XrgbView lent = runtime_->backend().PresentBuffer(handle_).pixels;
+  if (lent.size() == clientSize_) return lent;
+  return {framebuffer_, clientSize_.width, clientSize_.height};
+}
+
+XrgbView Window::PaintTarget() {
+  const Backend::PaintBuffer lent = runtime_->backend().PresentBuffer(handle_);
+  XrgbView target = lent.pixels;
+  if (target.size() != clientSize_) {
+    if (framebuffer_.empty()) {
+      framebuffer_.assign(static_cast<std::size_t>(std::max(clientSize_.width, 0)) *
+                              static_cast<std::size_t>(std::max(clientSize_.height, 0)),
+                          kButtonFaceColor);
+    }
+    target = XrgbView(framebuffer_, clientSize_.width, clientSize_.height);
+  }
+  if (target.data() != paintedInto_ || lent.epoch != paintedEpoch_) {
+    Invalidate(Rect{0, 0, clientSize_.width, clientSize_.height});
+    paintedInto_ = target.data();
+    paintedEpoch_ = lent.epoch;
+  }
+  return target;
+}
+
+void Window::PaintArea(const XrgbView& target, const Rect& area) {
   // A painter may invalidate, but must not destroy: iterate over a snapshot of live tokens.
   std::vector<Control*> order = ControlsBottomUp();
   // Painting starts at the topmost opaque control that covers the whole area: nothing beneath
@@ -68,11 +63,14 @@ void Window::PaintArea(const Rect& area) {
 }
 
 void Window::Paint() {
-  if (invalid_.empty() || closing_ || framebuffer_.empty()) return;
-  std::vector<Rect> areas;
-  areas.swap(invalid_);
-  for (const Rect& a : areas) PaintArea(a);
-  runtime_->backend().Present(handle_, framebuffer(), areas);
+  if (closing_) return;
+  const XrgbView target = PaintTarget();
+  if (invalid_.empty() || target.empty()) return;
+  // Areas invalidated while painting go to the next paint.
+  const std::vector<Rect> areas = invalid_.rects();
+  invalid_.Clear();
+  for (const Rect& a : areas) PaintArea(target, a);
+  runtime_->backend().Present(handle_, target, areas);
 }
 
 void Window::UpdateNow() { Paint(); }

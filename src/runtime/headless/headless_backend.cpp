@@ -188,6 +188,21 @@ Point HeadlessBackend::WindowPosition(WindowHandle window) {
   return *it->second.spec.outerPosition;
 }
 
+Backend::PaintBuffer HeadlessBackend::PresentBuffer(WindowHandle window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end() || it->second.destroyed) return {};
+  WindowRecord& r = it->second;
+  if (!options_.lendFramebuffers) return {{}, r.epoch};
+  return {XrgbView(r.framebuffer, r.spec.clientSize.width, r.spec.clientSize.height), r.epoch};
+}
+
+void HeadlessBackend::DropContent(WindowHandle window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  std::fill(it->second.framebuffer.begin(), it->second.framebuffer.end(), 0u);
+  ++it->second.epoch;
+}
+
 void HeadlessBackend::Present(WindowHandle window, const ConstXrgbView& frame,
                               std::span<const Rect> dirty) {
   auto it = windows_.find(window);
@@ -195,7 +210,8 @@ void HeadlessBackend::Present(WindowHandle window, const ConstXrgbView& frame,
   WindowRecord& r = it->second;
   const XrgbView shown(r.framebuffer, r.spec.clientSize.width, r.spec.clientSize.height);
   if (shown.empty() || frame.size() != shown.size()) return;
-  for (const Rect& d : dirty) {
+  // The lent pixels are already where they are shown.
+  for (const Rect& d : frame.data() == shown.data() ? std::span<const Rect>() : dirty) {
     const ConstXrgbView from = frame.Sub(d);
     const XrgbView to = shown.Sub(d);
     for (int y = 0; y < from.height(); ++y) {

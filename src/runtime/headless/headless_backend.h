@@ -65,6 +65,9 @@ class HeadlessBackend final : public Backend, private VirtualTime {
     Size screen{1024, 768};
     std::uint32_t startTick = 0;
     bool realTime = false;  // the real monotonic clock and real sleeps; scripts still work
+    // Lend each window its kept framebuffer to compose into (PresentBuffer); off, windows
+    // compose into buffers of their own and Present copies, as on a scaled desktop.
+    bool lendFramebuffers = true;
   };
   HeadlessBackend();
   explicit HeadlessBackend(const Options& options);
@@ -104,6 +107,9 @@ class HeadlessBackend final : public Backend, private VirtualTime {
   void ScriptFileChoice(std::optional<std::string> path);
 
   void SetScreenSize(Size size);
+  // The window system takes the window's pixels back, as after a resize: the kept framebuffer
+  // turns black and its epoch changes, so the window must compose everything again.
+  void DropContent(WindowHandle window);
   // Where the pointer is now (window 0: over none of the windows).
   void SetPointer(WindowHandle window, Point p);
 
@@ -113,7 +119,9 @@ class HeadlessBackend final : public Backend, private VirtualTime {
     bool shown = false;
     bool destroyed = false;
     std::optional<Bitmap> icon;
-    std::vector<std::uint32_t> framebuffer;  // what was presented, client size
+    // What was presented, client size; lent to the window for composing.
+    std::vector<std::uint32_t> framebuffer;
+    std::uint64_t epoch = 0;                 // counts DropContent
     std::optional<CursorShape> cursor;       // the shape last set
     std::uint32_t createdTick = 0;
   };
@@ -155,6 +163,8 @@ class HeadlessBackend final : public Backend, private VirtualTime {
   void DestroyWindow(WindowHandle window) override;
   void SetWindowIcon(WindowHandle window, const Bitmap& icon) override;
   Point WindowPosition(WindowHandle window) override;
+  // Lends the kept framebuffer of a window not destroyed (unless the options say not).
+  PaintBuffer PresentBuffer(WindowHandle window) override;
   void Present(WindowHandle window, const ConstXrgbView& frame,
                std::span<const Rect> dirty) override;
   void SetCursor(WindowHandle window, const CursorShape& shape) override;

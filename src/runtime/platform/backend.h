@@ -3,8 +3,10 @@
 // Everything above it (the window tree, controls, the game) runs unchanged on the SDL2 backend
 // (a real window, real input, SDL2_mixer sound) and on the headless backend (a virtual clock,
 // scripted input, a readable framebuffer, a recording sound output). The runtime composes
-// every top-level window into a framebuffer of its own and hands the backend the dirty
-// rectangles to show; the backend never draws.
+// every top-level window and hands the backend the dirty rectangles to show; the backend never
+// draws. Where it can, the backend lends the window the very pixels it presents, so that
+// composing is all there is to a frame; otherwise the window composes into a framebuffer of
+// its own and Present copies the dirty rectangles.
 //
 // The class below is the one table of what a platform provides; a backend implements every
 // entry (only the file chooser has a default, the answer of a platform without one):
@@ -14,7 +16,8 @@
 //   sound      sound()            the output that plays WAV bytes
 //   screen     ScreenSize()       the primary display's size
 //   windows    CreateWindow, ShowWindow, DestroyWindow, SetWindowIcon, WindowPosition
-//   pixels     Present            shows the dirty rectangles of a window's framebuffer
+//   pixels     PresentBuffer      the pixels the window may compose into, when lent
+//              Present            shows the dirty rectangles of a window's framebuffer
 //   pointer    SetCursor, QueryPointer
 //   input      WaitEvent, Wake    the loop's one place of sleep, and its wake-up from any thread
 //   keyboard   KeyHeld            whether a key is held down now
@@ -144,8 +147,20 @@ class Backend {
   virtual Point WindowPosition(WindowHandle window) = 0;
 
   // --- Pixels --------------------------------------------------------------------------------
+  // The pixels Present shows, lent for composing into: a view of the window's client size, or
+  // an empty view when the backend has no such pixels to lend (the window then composes into
+  // a buffer of its own). `epoch` changes whenever pixels lent before were lost or replaced
+  // (the window system took the surface back, or gave another); whoever composed into them
+  // composes the whole window again. The view is valid until the backend's next WaitEvent
+  // or the window's end.
+  struct PaintBuffer {
+    XrgbView pixels;
+    std::uint64_t epoch = 0;
+  };
+  virtual PaintBuffer PresentBuffer(WindowHandle window) = 0;
   // Shows the given parts of the window's framebuffer, which is of the window's client size
-  // (a frame of another size shows nothing).
+  // (a frame of another size shows nothing): the lent pixels themselves, shown without a
+  // copy, or any other frame, copied.
   virtual void Present(WindowHandle window, const ConstXrgbView& frame,
                        std::span<const Rect> dirty) = 0;
 

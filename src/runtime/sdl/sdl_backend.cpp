@@ -185,22 +185,45 @@ Point SdlBackend::WindowPosition(WindowHandle handle) {
   return Unscaled({client.x - b.left, client.y - b.top});
 }
 
+SDL_Surface* SdlBackend::Surface(WindowRecord& record) {
+  SDL_Surface* surface = SDL_GetWindowSurface(record.window.get());
+  if (surface != record.surface) {
+    // Another surface (or none): what was drawn into the last one is gone, and a new one must
+    // be shown whole.
+    record.surface = surface;
+    record.surfaceStale = true;
+    ++record.surfaceEpoch;
+  }
+  return surface;
+}
+
+Backend::PaintBuffer SdlBackend::PresentBuffer(WindowHandle handle) {
+  WindowRecord* record = Find(handle);
+  if (!record) return {};
+  SDL_Surface* surface = Surface(*record);
+  if (!surface || scale_ != 1) return {{}, record->surfaceEpoch};
+  return {sdl::LendablePixels(*surface, record->asked.clientSize), record->surfaceEpoch};
+}
+
 void SdlBackend::Present(WindowHandle handle, const ConstXrgbView& frame,
                          std::span<const Rect> dirty) {
   WindowRecord* record = Find(handle);
   if (!record) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(record->window.get());
+  SDL_Surface* surface = Surface(*record);
   if (!surface) return;
   if (frame.size() != record->asked.clientSize) return;
   const Rect whole = frame.bounds();
-  const bool fresh = record->surfaceStale || surface != record->surface;
-  const std::span<const Rect> rects = fresh ? std::span<const Rect>(&whole, 1) : dirty;
-  const auto copied = scale_ == 1 ? sdl::CopyRects(*surface, frame, rects)
-                                  : sdl::CopyRectsScaled(*surface, frame, rects, scale_);
-  if (copied.empty()) return;
-  record->surface = surface;
+  const std::span<const Rect> rects = record->surfaceStale ? std::span<const Rect>(&whole, 1) : dirty;
+  std::vector<SDL_Rect> shown;
+  if (scale_ == 1 && frame.data() == surface->pixels) {
+    shown = sdl::ClippedRects(*surface, rects);  // composed in place: nothing to copy
+  } else {
+    shown = scale_ == 1 ? sdl::CopyRects(*surface, frame, rects)
+                        : sdl::CopyRectsScaled(*surface, frame, rects, scale_);
+  }
+  if (shown.empty()) return;
   record->surfaceStale = false;
-  SDL_UpdateWindowSurfaceRects(record->window.get(), copied.data(), static_cast<int>(copied.size()));
+  SDL_UpdateWindowSurfaceRects(record->window.get(), shown.data(), static_cast<int>(shown.size()));
 }
 
 void SdlBackend::SetCursor(WindowHandle handle, const CursorShape& shape) {
@@ -245,6 +268,10 @@ std::optional<InputEvent> SdlBackend::Handle(const SDL_Event& event) {
           if (cursors_) SDL_SetCursor(cursors_->Get(record->cursor));
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // SDL takes the window surface back: the next one is new, even at the same address.
+          record->surface = nullptr;
+          record->surfaceStale = true;
+          break;
         case SDL_WINDOWEVENT_SHOWN:
           record->surfaceStale = true;
           break;

@@ -3,10 +3,14 @@
 // Windows are SDL windows of fixed size (unless asked resizable), made hidden and placed when
 // shown: the outer top-left corner goes where it was asked to go (the frame the window manager
 // reports, if any, is allowed for), or the window is centred on the primary display. A
-// window's handle is its SDL window id. Presenting copies only the dirty rectangles into the
-// window surface (converting when the surface is not 32-bit XRGB) and shows just those; when
-// the surface is new (first present, size change) the whole frame is copied, and when the
-// window system has lost the content an Exposed event asks the runtime for a whole present.
+// window's handle is its SDL window id. At factor 1, when the window surface is 32-bit XRGB or
+// ARGB, needs no locking and holds the client size, the backend lends the surface's pixels
+// (PresentBuffer): the window composes straight into them and presenting only tells SDL which
+// rectangles to show. Otherwise presenting copies the dirty rectangles of the window's own
+// framebuffer into the surface (converting, or enlarging on a scaled desktop). A new surface
+// (first present, size change) is shown whole, and its epoch tells the window that what it
+// composed is gone; when the window system has lost the content an Exposed event asks the
+// runtime for a whole present.
 //
 // Input events carry the backend clock's tick at which SDL saw them. WaitEvent sleeps in SDL
 // (no polling); Wake pushes an event of the backend's own type, from any thread. SDL_QUIT (a
@@ -64,6 +68,8 @@ class SdlBackend final : public Backend {
   void SetWindowIcon(WindowHandle window, const Bitmap& icon) override;
   Point WindowPosition(WindowHandle window) override;
 
+  // The window surface's pixels, when they can be lent (above); else an empty view.
+  PaintBuffer PresentBuffer(WindowHandle window) override;
   // Pixels that do not hold the whole frame are not shown. Rectangles are clipped to it.
   void Present(WindowHandle window, const ConstXrgbView& frame,
                std::span<const Rect> dirty) override;
@@ -92,8 +98,9 @@ class SdlBackend final : public Backend {
     WindowSpec asked;  // what CreateWindow was given
     Size shownSize;    // the client size in window-system pixels: asked times the scale
     CursorShape cursor;
-    SDL_Surface* surface = nullptr;  // the surface last presented to; not owned
-    bool surfaceStale = true;        // the next present copies the whole frame
+    SDL_Surface* surface = nullptr;  // the window surface last seen; not owned
+    bool surfaceStale = true;        // the next present shows the whole frame
+    std::uint64_t surfaceEpoch = 0;  // counts the surfaces replaced or taken back
     std::uint64_t shownOrder = 0;    // 0: not shown yet
     bool framePlaced = false;        // placed knowing the window manager's frame
   };
@@ -102,6 +109,8 @@ class SdlBackend final : public Backend {
   WindowRecord* Find(WindowHandle window);
   const WindowRecord* Find(WindowHandle window) const;
   void Place(WindowRecord& record);
+  // The window's surface now (SDL makes a new one after a size change), noting a new one.
+  static SDL_Surface* Surface(WindowRecord& record);
   // Sets the window manager hints of a window not mapped yet (X11 only; elsewhere nothing).
   static void DescribeToWindowManager(SDL_Window* window, const WindowSpec& spec);
   // A position as the window system sees it, and back as the runtime sees it (rounded

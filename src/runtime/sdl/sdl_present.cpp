@@ -3,6 +3,33 @@
 #include <cstring>
 
 namespace rt::sdl {
+namespace {
+
+bool DirectFormat(std::uint32_t format) {
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+XrgbView LendablePixels(SDL_Surface& surface, Size size) {
+  if (!DirectFormat(surface.format->format) || SDL_MUSTLOCK(&surface) || surface.pixels == nullptr ||
+      surface.pitch % 4 != 0 || surface.w < size.width || surface.h < size.height)
+    return {};
+  const std::size_t stride = static_cast<std::size_t>(surface.pitch) / 4;
+  const std::span<std::uint32_t> pixels(static_cast<std::uint32_t*>(surface.pixels),
+                                        stride * static_cast<std::size_t>(surface.h));
+  return XrgbView(pixels, size.width, size.height, static_cast<std::int32_t>(stride));
+}
+
+std::vector<SDL_Rect> ClippedRects(const SDL_Surface& surface, std::span<const Rect> rects) {
+  std::vector<SDL_Rect> out;
+  out.reserve(rects.size());
+  for (const Rect& asked : rects) {
+    const Rect r = asked.Intersect(Rect{0, 0, surface.w, surface.h});
+    if (!r.empty()) out.push_back(SDL_Rect{r.left, r.top, r.width(), r.height()});
+  }
+  return out;
+}
 
 std::vector<SDL_Rect> CopyRects(SDL_Surface& surface, const ConstXrgbView& frame,
                                 std::span<const Rect> rects) {
@@ -12,7 +39,7 @@ std::vector<SDL_Rect> CopyRects(SDL_Surface& surface, const ConstXrgbView& frame
   const Rect bounds = frame.bounds().Intersect(Rect{0, 0, surface.w, surface.h});
   const std::uint32_t format = surface.format->format;
   // The frame's top byte is ignored, so it copies as-is into either 32-bit layout.
-  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const bool direct = DirectFormat(format);
   const int srcPitch = frame.stride() * 4;
 
   const bool mustLock = SDL_MUSTLOCK(&surface);

@@ -12,6 +12,15 @@
 
 namespace rt::sdl {
 
+// The surface's pixels as a view of `size`, when the window may compose straight into them:
+// 32-bit XRGB or ARGB (the top byte is ignored), no locking needed, at least that size. Else
+// an empty view.
+XrgbView LendablePixels(SDL_Surface& surface, Size size);
+
+// The rectangles clipped to the surface, empty ones dropped: what to show of pixels already in
+// place.
+std::vector<SDL_Rect> ClippedRects(const SDL_Surface& surface, std::span<const Rect> rects);
+
 // Copies each rectangle of `frame` to the same place in `surface`, converting when the surface
 // is not 32-bit XRGB or ARGB. Rectangles are clipped to the frame and the surface; empty ones
 // are dropped. Returns the rectangles copied, for SDL_UpdateWindowSurfaceRects. Copies

@@ -1,0 +1,168 @@
+#include "runtime/core/region.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace rt {
+namespace {
+
+template <class Span>
+std::int64_t Width(const std::vector<Span>& spans) {
+  std::int64_t w = 0;
+  for (const Span& s : spans) w += s.right - s.left;
+  return w;
+}
+
+// The union of two sorted span lists, touching spans joined.
+template <class Span>
+std::vector<Span> JoinSpans(const std::vector<Span>& a, const std::vector<Span>& b) {
+  std::vector<Span> out;
+  out.reserve(a.size() + b.size());
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    const Span next = (j == b.size() || (i < a.size() && a[i].left <= b[j].left)) ? a[i++] : b[j++];
+    if (!out.empty() && next.left <= out.back().right) {
+      out.back().right = std::max(out.back().right, next.right);
+    } else {
+      out.push_back(next);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Region::Region(std::size_t maxRects) : maxRects_(std::max<std::size_t>(maxRects, 1)) {}
+
+void Region::Clear() {
+  bands_.clear();
+  rects_.clear();
+}
+
+std::int64_t Region::area() const {
+  std::int64_t a = 0;
+  for (const Band& b : bands_) a += Width(b.spans) * (b.bottom - b.top);
+  return a;
+}
+
+std::size_t Region::Count() const {
+  std::size_t n = 0;
+  for (const Band& b : bands_) n += b.spans.size();
+  return n;
+}
+
+void Region::Add(const Rect& area) {
+  if (area.empty()) return;
+  const std::vector<Span> alone{{area.left, area.right}};
+  std::vector<Band> out;
+  out.reserve(bands_.size() + 3);
+  // Appends rows [top, bottom) with these spans, joined to the band above when it is the same.
+  const auto emit = [&out](std::int32_t top, std::int32_t bottom, std::vector<Span> spans) {
+    if (top >= bottom || spans.empty()) return;
+    if (!out.empty() && out.back().bottom == top && out.back().spans == spans) {
+      out.back().bottom = bottom;
+    } else {
+      out.push_back({top, bottom, std::move(spans)});
+    }
+  };
+  std::int32_t y = area.top;  // the first row of the area not yet emitted
+  for (Band& b : bands_) {
+    if (b.bottom <= area.top) {
+      emit(b.top, b.bottom, std::move(b.spans));
+      continue;
+    }
+    if (b.top >= area.bottom) {
+      emit(y, area.bottom, alone);
+      y = area.bottom;
+      emit(b.top, b.bottom, std::move(b.spans));
+      continue;
+    }
+    emit(y, b.top, alone);  // rows of the area between the band above and this one
+    emit(b.top, area.top, b.spans);
+    const std::int32_t top = std::max(b.top, area.top), bottom = std::min(b.bottom, area.bottom);
+    emit(top, bottom, JoinSpans(b.spans, alone));
+    emit(area.bottom, b.bottom, std::move(b.spans));
+    y = bottom;
+  }
+  emit(y, area.bottom, alone);
+  bands_ = std::move(out);
+  if (Count() > maxRects_) Coalesce();
+  RebuildRects();
+}
+
+void Region::Coalesce() {
+  // How two bands are joined (in place of a span index).
+  constexpr std::size_t kJoinSpans = 0, kOneSpan = 1;
+  std::size_t count = Count();
+  while (count > maxRects_) {
+    // The join adding the fewest pixels per rectangle saved: cost / saved, compared crosswise.
+    std::int64_t bestCost = -1, bestSaved = 1;
+    std::size_t bestBand = 0, bestSpan = 0;
+    bool bandJoin = false;
+    const auto consider = [&](std::int64_t cost, std::int64_t saved, std::size_t band,
+                              std::size_t span, bool joinsBands) {
+      if (saved <= 0) return;
+      if (bestCost < 0 || cost * bestSaved < bestCost * saved) {
+        bestCost = cost;
+        bestSaved = saved;
+        bestBand = band;
+        bestSpan = span;
+        bandJoin = joinsBands;
+      }
+    };
+    for (std::size_t k = 0; k < bands_.size(); ++k) {
+      const Band& b = bands_[k];
+      const std::int64_t h = b.bottom - b.top;
+      for (std::size_t j = 0; j + 1 < b.spans.size(); ++j)
+        consider((b.spans[j + 1].left - b.spans[j].right) * h, 1, k, j, false);
+      if (k + 1 == bands_.size()) continue;
+      const Band& n = bands_[k + 1];
+      // Into one band over both, with their spans joined (a saving only where spans of the
+      // two overlap), or with one span over all of them (always a saving).
+      const std::int64_t before = Width(b.spans) * h + Width(n.spans) * (n.bottom - n.top);
+      const std::int64_t spans = static_cast<std::int64_t>(b.spans.size() + n.spans.size());
+      const std::int64_t rows = n.bottom - b.top;
+      const std::vector<Span> joined = JoinSpans(b.spans, n.spans);
+      consider(Width(joined) * rows - before, spans - static_cast<std::int64_t>(joined.size()), k,
+               kJoinSpans, true);
+      const std::int64_t hull = joined.back().right - joined.front().left;
+      consider(hull * rows - before, spans - 1, k, kOneSpan, true);
+    }
+    if (bestCost < 0) return;  // one rectangle per band and one band: nothing left to join
+    Band& b = bands_[bestBand];
+    if (bandJoin) {
+      Band& n = bands_[bestBand + 1];
+      b.spans = JoinSpans(b.spans, n.spans);
+      if (bestSpan == kOneSpan) b.spans = {{b.spans.front().left, b.spans.back().right}};
+      b.bottom = n.bottom;
+      bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(bestBand) + 1);
+    } else {
+      b.spans[bestSpan].right = b.spans[bestSpan + 1].right;
+      b.spans.erase(b.spans.begin() + static_cast<std::ptrdiff_t>(bestSpan) + 1);
+    }
+    JoinEqualBands();
+    count = Count();
+  }
+}
+
+void Region::JoinEqualBands() {
+  std::size_t kept = 0;
+  for (std::size_t k = 1; k < bands_.size(); ++k) {
+    Band& last = bands_[kept];
+    if (last.bottom == bands_[k].top && last.spans == bands_[k].spans) {
+      last.bottom = bands_[k].bottom;
+    } else if (++kept != k) {
+      bands_[kept] = std::move(bands_[k]);
+    }
+  }
+  if (!bands_.empty()) bands_.resize(kept + 1);
+}
+
+void Region::RebuildRects() {
+  rects_.clear();
+  for (const Band& b : bands_) {
+    for (const Span& s : b.spans) rects_.push_back({s.left, b.top, s.right, b.bottom});
+  }
+}
+
+}  // namespace rt

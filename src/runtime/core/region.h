@@ -1,0 +1,67 @@
+// Region: a set of pixels kept as disjoint rectangles; a window's areas still to paint.
+//
+// The pixels are held as horizontal bands, top to bottom, each a run of rows with the same
+// spans of columns, left to right (the form a window system's clip regions take). Adding a
+// rectangle keeps the union exact: bands are split where its top and bottom fall, its columns
+// join the spans of every band it crosses, spans that touch join, and neighbouring bands that
+// end up with the same spans join. So many small moving things stay many small areas, and
+// nothing is painted twice.
+//
+// The number of rectangles is bounded: when an addition leaves more than `maxRects`, the
+// region grows by the cheapest joins until it is back within the bound, one at a time, each
+// the join that adds the fewest pixels per rectangle saved (two neighbouring spans of a band
+// with the gap between them, or two neighbouring bands into one band over both, gap rows
+// included). The union then holds every pixel added and a few more; it never falls back to
+// one bounding box unless that is the cheapest way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "runtime/base/geometry.h"
+
+namespace rt {
+
+class Region {
+ public:
+  static constexpr std::size_t kDefaultMaxRects = 48;
+
+  // An empty region holding at most `maxRects` rectangles (at least 1).
+  explicit Region(std::size_t maxRects = kDefaultMaxRects);
+
+  // Adds the pixels of `area`; an empty rectangle adds nothing.
+  void Add(const Rect& area);
+  // Empties the region.
+  void Clear();
+  bool empty() const { return bands_.empty(); }
+
+  // The disjoint rectangles, top band first, left to right in each band.
+  const std::vector<Rect>& rects() const { return rects_; }
+  // The number of pixels held.
+  std::int64_t area() const;
+  std::size_t maxRects() const { return maxRects_; }
+
+ private:
+  struct Span {
+    std::int32_t left, right;
+    bool operator==(const Span&) const = default;
+  };
+  struct Band {
+    std::int32_t top, bottom;
+    std::vector<Span> spans;  // sorted, neither overlapping nor touching
+  };
+
+  std::size_t Count() const;
+  // Joins the cheapest pair until the count is within the bound.
+  void Coalesce();
+  // Joins every band with the one after it when they touch and have the same spans.
+  void JoinEqualBands();
+  void RebuildRects();
+
+  std::size_t maxRects_;
+  std::vector<Band> bands_;  // top to bottom, disjoint
+  std::vector<Rect> rects_;  // the same pixels, as rectangles
+};
+
+}  // namespace rt

@@ -30,6 +30,40 @@ std::vector<Span> JoinSpans(const std::vector<Span>& a, const std::vector<Span>&
   return out;
 }
 
+// The union of two sorted span lists without making it: how many spans, their width, and
+// the hull's width.
+struct JoinedMeasure {
+  std::int64_t count = 0, width = 0, hull = 0;
+};
+template <class Span>
+JoinedMeasure MeasureJoin(const std::vector<Span>& a, const std::vector<Span>& b) {
+  JoinedMeasure m;
+  std::size_t i = 0, j = 0;
+  bool open = false;
+  Span run{0, 0};
+  std::int32_t first = 0;
+  while (i < a.size() || j < b.size()) {
+    const Span next = (j == b.size() || (i < a.size() && a[i].left <= b[j].left)) ? a[i++] : b[j++];
+    if (open && next.left <= run.right) {
+      run.right = std::max(run.right, next.right);
+      continue;
+    }
+    if (open) {
+      m.width += run.right - run.left;
+    } else {
+      first = next.left;
+    }
+    open = true;
+    run = next;
+    ++m.count;
+  }
+  if (open) {
+    m.width += run.right - run.left;
+    m.hull = run.right - first;
+  }
+  return m;
+}
+
 }  // namespace
 
 Region::Region(std::size_t maxRects) : maxRects_(std::max<std::size_t>(maxRects, 1)) {}
@@ -122,11 +156,9 @@ void Region::Coalesce() {
       const std::int64_t before = Width(b.spans) * h + Width(n.spans) * (n.bottom - n.top);
       const std::int64_t spans = static_cast<std::int64_t>(b.spans.size() + n.spans.size());
       const std::int64_t rows = n.bottom - b.top;
-      const std::vector<Span> joined = JoinSpans(b.spans, n.spans);
-      consider(Width(joined) * rows - before, spans - static_cast<std::int64_t>(joined.size()), k,
-               kJoinSpans, true);
-      const std::int64_t hull = joined.back().right - joined.front().left;
-      consider(hull * rows - before, spans - 1, k, kOneSpan, true);
+      const JoinedMeasure joined = MeasureJoin(b.spans, n.spans);
+      consider(joined.width * rows - before, spans - joined.count, k, kJoinSpans, true);
+      consider(joined.hull * rows - before, spans - 1, k, kOneSpan, true);
     }
     if (bestCost < 0) return;  // one rectangle per band and one band: nothing left to join
     Band& b = bands_[bestBand];

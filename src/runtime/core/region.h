@@ -25,7 +25,9 @@ namespace rt {
 
 class Region {
  public:
-  static constexpr std::size_t kDefaultMaxRects = 48;
+  // Past about 16 the game's sixty moving birds paint hardly fewer pixels, while every
+  // rectangle costs a pass over the objects and a transfer of its own.
+  static constexpr std::size_t kDefaultMaxRects = 16;
 
   // An empty region holding at most `maxRects` rectangles (at least 1).
   explicit Region(std::size_t maxRects = kDefaultMaxRects);

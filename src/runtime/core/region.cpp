@@ -71,6 +71,18 @@ Region::Region(std::size_t maxRects) : maxRects_(std::max<std::size_t>(maxRects,
 void Region::Clear() {
   bands_.clear();
   rects_.clear();
+  rectsMade_ = true;
+}
+
+const std::vector<Rect>& Region::rects() const {
+  if (!rectsMade_) {
+    rects_.clear();
+    for (const Band& b : bands_) {
+      for (const Span& s : b.spans) rects_.push_back({s.left, b.top, s.right, b.bottom});
+    }
+    rectsMade_ = true;
+  }
+  return rects_;
 }
 
 std::int64_t Region::area() const {
@@ -87,41 +99,50 @@ std::size_t Region::Count() const {
 
 void Region::Add(const Rect& area) {
   if (area.empty()) return;
-  const std::vector<Span> alone{{area.left, area.right}};
-  std::vector<Band> out;
-  out.reserve(bands_.size() + 3);
-  // Appends rows [top, bottom) with these spans, joined to the band above when it is the same.
-  const auto emit = [&out](std::int32_t top, std::int32_t bottom, std::vector<Span> spans) {
-    if (top >= bottom || spans.empty()) return;
-    if (!out.empty() && out.back().bottom == top && out.back().spans == spans) {
-      out.back().bottom = bottom;
-    } else {
-      out.push_back({top, bottom, std::move(spans)});
-    }
-  };
-  std::int32_t y = area.top;  // the first row of the area not yet emitted
-  for (Band& b : bands_) {
-    if (b.bottom <= area.top) {
-      emit(b.top, b.bottom, std::move(b.spans));
-      continue;
-    }
-    if (b.top >= area.bottom) {
-      emit(y, area.bottom, alone);
-      y = area.bottom;
-      emit(b.top, b.bottom, std::move(b.spans));
-      continue;
-    }
-    emit(y, b.top, alone);  // rows of the area between the band above and this one
-    emit(b.top, area.top, b.spans);
-    const std::int32_t top = std::max(b.top, area.top), bottom = std::min(b.bottom, area.bottom);
-    emit(top, bottom, JoinSpans(b.spans, alone));
-    emit(area.bottom, b.bottom, std::move(b.spans));
-    y = bottom;
+  const Span span{area.left, area.right};
+  // The first band reaching below the area's top, split there when it starts above it.
+  auto it = std::partition_point(bands_.begin(), bands_.end(),
+                                 [&](const Band& b) { return b.bottom <= area.top; });
+  if (it != bands_.end() && it->top < area.top) {
+    Band above{it->top, area.top, it->spans};
+    it->top = area.top;
+    it = bands_.insert(it, std::move(above)) + 1;
   }
-  emit(y, area.bottom, alone);
-  bands_ = std::move(out);
+  std::int32_t y = area.top;  // the first row of the area not yet added
+  while (y < area.bottom) {
+    if (it == bands_.end() || it->top > y) {
+      // Rows of the area no band holds: a band of their own, up to the next band.
+      const std::int32_t bottom = it == bands_.end() ? area.bottom : std::min(it->top, area.bottom);
+      it = bands_.insert(it, Band{y, bottom, {span}}) + 1;
+      y = bottom;
+      continue;
+    }
+    if (it->bottom > area.bottom) {
+      Band below{area.bottom, it->bottom, it->spans};
+      it->bottom = area.bottom;
+      it = bands_.insert(it + 1, std::move(below)) - 1;
+    }
+    AddSpan(it->spans, span);
+    y = it->bottom;
+    ++it;
+  }
+  JoinEqualBands();
   if (Count() > maxRects_) Coalesce();
-  RebuildRects();
+  rectsMade_ = false;
+}
+
+void Region::AddSpan(std::vector<Span>& spans, Span s) {
+  // The spans it overlaps or touches: [first, last).
+  auto first = std::partition_point(spans.begin(), spans.end(),
+                                    [&](const Span& t) { return t.right < s.left; });
+  auto last = std::partition_point(first, spans.end(), [&](const Span& t) { return t.left <= s.right; });
+  if (first == last) {
+    spans.insert(first, s);
+    return;
+  }
+  first->left = std::min(first->left, s.left);
+  first->right = std::max((last - 1)->right, s.right);
+  spans.erase(first + 1, last);
 }
 
 void Region::Coalesce() {
@@ -190,11 +211,5 @@ void Region::JoinEqualBands() {
   if (!bands_.empty()) bands_.resize(kept + 1);
 }
 
-void Region::RebuildRects() {
-  rects_.clear();
-  for (const Band& b : bands_) {
-    for (const Span& s : b.spans) rects_.push_back({s.left, b.top, s.right, b.bottom});
-  }
-}
 
 }  // namespace rt

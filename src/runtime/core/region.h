@@ -39,7 +39,7 @@ class Region {
   bool empty() const { return bands_.empty(); }
 
   // The disjoint rectangles, top band first, left to right in each band.
-  const std::vector<Rect>& rects() const { return rects_; }
+  const std::vector<Rect>& rects() const;
   // The number of pixels held.
   std::int64_t area() const;
   std::size_t maxRects() const { return maxRects_; }
@@ -54,16 +54,19 @@ class Region {
     std::vector<Span> spans;  // sorted, neither overlapping nor touching
   };
 
+  // Adds one span to a band's sorted spans, joining those it overlaps or touches.
+  static void AddSpan(std::vector<Span>& spans, Span s);
   std::size_t Count() const;
   // Joins the cheapest pair until the count is within the bound.
   void Coalesce();
   // Joins every band with the one after it when they touch and have the same spans.
   void JoinEqualBands();
-  void RebuildRects();
 
   std::size_t maxRects_;
   std::vector<Band> bands_;  // top to bottom, disjoint
-  std::vector<Rect> rects_;  // the same pixels, as rectangles
+  // The same pixels as rectangles, made when asked for after a change.
+  mutable std::vector<Rect> rects_;
+  mutable bool rectsMade_ = true;
 };
 
 }  // namespace rt

@@ -13,23 +13,6 @@ std::int64_t Width(const std::vector<Span>& spans) {
   return w;
 }
 
-// The union of two sorted span lists, touching spans joined.
-template <class Span>
-std::vector<Span> JoinSpans(const std::vector<Span>& a, const std::vector<Span>& b) {
-  std::vector<Span> out;
-  out.reserve(a.size() + b.size());
-  std::size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    const Span next = (j == b.size() || (i < a.size() && a[i].left <= b[j].left)) ? a[i++] : b[j++];
-    if (!out.empty() && next.left <= out.back().right) {
-      out.back().right = std::max(out.back().right, next.right);
-    } else {
-      out.push_back(next);
-    }
-  }
-  return out;
-}
-
 // The union of two sorted span lists without making it: how many spans, their width, and
 // the hull's width.
 struct JoinedMeasure {
@@ -185,7 +168,7 @@ void Region::Coalesce() {
     Band& b = bands_[bestBand];
     if (bandJoin) {
       Band& n = bands_[bestBand + 1];
-      b.spans = JoinSpans(b.spans, n.spans);
+      for (const Span& s : n.spans) AddSpan(b.spans, s);
       if (bestSpan == kOneSpan) b.spans = {{b.spans.front().left, b.spans.back().right}};
       b.bottom = n.bottom;
       bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(bestBand) + 1);
@@ -210,6 +193,5 @@ void Region::JoinEqualBands() {
   }
   if (!bands_.empty()) bands_.resize(kept + 1);
 }
-
 
 }  // namespace rt

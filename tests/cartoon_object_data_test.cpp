@@ -35,9 +35,9 @@ CartoonObjectData AllChanged() {
   d.font = rt::Bytes(60, 7);
   d.TextColor = 0x123456;
   d.picture = {1, 2, 3, 4, 5};
-  d.AutoGetTransColor = true;
+  d.AutoGetTransColor = 7;  // the switches are kept as given, whatever non-zero value
   d.TransparentColor = 0x00ABCDEF;
-  d.PlayGIF = true;
+  d.PlayGIF = -1;
   d.GIFDelay = 500;
   d.GIFAutoDestroy = -3;
   d.TrendColor = 0x00FF00;
@@ -47,12 +47,12 @@ CartoonObjectData AllChanged() {
   d.zoom = 1500;
   d.layer = -7;
   d.angle = 270;
-  d.RotateFollow = true;
+  d.RotateFollow = 2;
   d.TurnType = 3;
   d.ExistTime = 9000;
   d.CreateSound = {9};
   d.DestroySound = {8, 8};
-  d.CollideAllowed = true;
+  d.CollideAllowed = INT32_MIN;
   d.CollidedSound = {7, 7, 7};
   d.type = 42;
   return d;
@@ -89,10 +89,11 @@ TEST(CartoonObjectStoredForm, EachVersionReadsItsFieldsAndOlderOnesKeepTheDefaul
     const auto d = sprite::ReadCartoonObjectData(s.bytes);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->TextColor, 101);
-    EXPECT_TRUE(d->AutoGetTransColor);
+    EXPECT_EQ(d->AutoGetTransColor, 102);
     EXPECT_EQ(d->TransparentColor, 103u);
     EXPECT_EQ(d->alpha, 104);  // stored values are kept as they are, beyond the write limits
     EXPECT_EQ(d->zoom, 105);
+    EXPECT_EQ(d->PlayGIF, 106);
     EXPECT_EQ(d->GIFDelay, 107);
     EXPECT_EQ(d->GIFAutoDestroy, 108);
     EXPECT_EQ(d->TrendColor, 109);
@@ -100,18 +101,23 @@ TEST(CartoonObjectStoredForm, EachVersionReadsItsFieldsAndOlderOnesKeepTheDefaul
     EXPECT_EQ(d->light, 111);
     EXPECT_EQ(d->layer, 112);
     EXPECT_EQ(d->angle, 113);
+    EXPECT_EQ(d->RotateFollow, 114);
     EXPECT_EQ(d->ExistTime, 115);
-    EXPECT_TRUE(d->CollideAllowed);
+    EXPECT_EQ(d->CollideAllowed, 116);
     EXPECT_EQ(d->type, c.type);
     EXPECT_EQ(d->TurnType, c.turnType);
     EXPECT_EQ(d->text, "txt");
     EXPECT_EQ(d->font, (rt::Bytes{'f', 'o', 'n', 't'}));
     EXPECT_EQ(d->picture, (rt::Bytes{'p', 'i', 'c'}));
     EXPECT_EQ(d->CollidedSound, (rt::Bytes{'c', 'd'}));
-    // Rewritten, the data is of version 3 and reads back the same.
+    // Rewritten, the data is of version 3 and reads back the same; a version 3 stream is
+    // written back byte for byte.
     const rt::Bytes again = sprite::WriteCartoonObjectData(*d);
     EXPECT_EQ(again[0], 3);
     EXPECT_EQ(sprite::ReadCartoonObjectData(again), d);
+    if (c.version == 3) {
+      EXPECT_EQ(again, s.bytes);
+    }
   }
 }
 
@@ -189,6 +195,8 @@ TEST(CartoonObjectProperties, WritesApplyTheirLimits) {
       {sprite::kObjLight, -300, -300},       {sprite::kObjLayer, INT32_MIN, INT32_MIN},
       {sprite::kObjGIFAutoDestroy, -4, -4},  {sprite::kObjType, -1, -1},
       {sprite::kObjTextColor, 0xFFFFFF, 0xFFFFFF},
+      {sprite::kObjAutoGetTransColor, 7, 7}, {sprite::kObjPlayGIF, -1, -1},
+      {sprite::kObjRotateFollow, 7, 7},      {sprite::kObjCollideAllowed, INT32_MIN, INT32_MIN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "property " << c.index << " <- " << c.value);
@@ -208,7 +216,7 @@ TEST(CartoonObjectProperties, ReadsGiveEachKindAndRefuseIndicesOutside0To23) {
             V::FromBytes({}));
   EXPECT_EQ(sprite::GetCartoonObjectProperty(CartoonObjectData{}, sprite::kObjTransparentColor),
             V::Int(static_cast<std::int32_t>(sprite::kNoColorKey)));
-  EXPECT_EQ(sprite::GetCartoonObjectProperty(d, sprite::kObjRotateFollow), V::Int(1));
+  EXPECT_EQ(sprite::GetCartoonObjectProperty(d, sprite::kObjRotateFollow), V::Int(2));
   for (int bad : {-1, 24, INT32_MIN, INT32_MAX}) {
     EXPECT_FALSE(sprite::GetCartoonObjectProperty(d, bad)) << bad;
     CartoonObjectData copy = d;
@@ -241,9 +249,9 @@ TEST(CartoonObjectProperties, DesignerEditability) {
   CartoonObjectData both = pic;
   both.text = "x";
   CartoonObjectData autoKey = pic;
-  autoKey.AutoGetTransColor = true;
+  autoKey.AutoGetTransColor = 7;  // any value but 0 is on
   CartoonObjectData collide;
-  collide.CollideAllowed = true;
+  collide.CollideAllowed = -1;
   struct Case {
     const char* name;
     const CartoonObjectData* data;

@@ -159,7 +159,7 @@ TEST(CartoonObjectPicture, DesignModeTransformsInOrderRunTimeKeepsThePictureAsDe
     d.TransparentColor = 0x0000FF;  // a key, so that trend and light must skip key pixels
     d.TurnType = c.turnType;
     d.angle = c.angle;
-    d.RotateFollow = c.rotateFollow;
+    d.RotateFollow = c.rotateFollow ? 7 : 0;  // any value but 0 turns
     d.zoom = c.zoom;
     d.TrendColor = 0x3366CC;
     d.TrendDepth = c.trendDepth;
@@ -238,7 +238,7 @@ TEST(CartoonObjectPicture, AWriteShowsWhatTheWrittenSettingsShow) {
   };
   const std::vector<Case> cases = {
       {sprite::kObjPicture, V::FromBytes(otherPng), false, false, true},
-      {sprite::kObjAutoGetTransColor, V::Int(1), false, false, true},
+      {sprite::kObjAutoGetTransColor, V::Int(7), false, false, true},
       {sprite::kObjTransparentColor, V::Int(0x00FF00), false, false, true},
       {sprite::kObjTextColor, V::Int(0x0000FF), false, true, false},  // equal to the old value
       {sprite::kObjTextColor, V::Int(0x00FF00), false, true, true},
@@ -419,7 +419,7 @@ TEST(CartoonObjectPreview, PlayGIFStartsAndStopsItOnlyInDesignModeWithSeveralFra
   t->RebuildFromDecoded(ThreeFrames());
   EXPECT_FALSE(t->previewRunning());
   EXPECT_TRUE(WatchFrames(rig, *t, 300).empty());
-  t->SetOwnProperty(sprite::kObjPlayGIF, V::Int(1));
+  t->SetOwnProperty(sprite::kObjPlayGIF, V::Int(-1));  // any value but 0 plays
   EXPECT_TRUE(t->previewRunning());
   EXPECT_FALSE(WatchFrames(rig, *t, 300).empty());
   t->SetOwnProperty(sprite::kObjPlayGIF, V::Int(0));

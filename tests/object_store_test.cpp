@@ -180,7 +180,7 @@ TEST(CreateObject, BlankObjectHasTheDefaults) {
 TEST(CreateObject, CopiesTheTemplateAndPlaysItsCreateSoundOnce) {
   sprite::CartoonObjectData d = WithPicture(SolidPng(6, 4, 0xFF336699));
   d.type = 7;
-  d.PlayGIF = true;
+  d.PlayGIF = 7;  // a switch is on at any value but 0
   d.GIFAutoDestroy = 2;
   d.GIFDelay = 30;
   d.TrendColor = 0x123456;
@@ -191,7 +191,7 @@ TEST(CreateObject, CopiesTheTemplateAndPlaysItsCreateSoundOnce) {
   d.layer = 3;
   d.angle = 45;
   d.TurnType = 1;
-  d.CollideAllowed = true;
+  d.CollideAllowed = -1;
   d.ExistTime = 500;
   d.CreateSound = {1, 2, 3, 4, 5};
   d.DestroySound = {9, 9};

@@ -39,7 +39,7 @@ bool FitsObjectBudget(const sprite::SpritePicture& p) {
 // The template's settings that a clone copies as they are.
 void CopyTemplateSettings(SpriteObject& o, const sprite::CartoonObjectData& d) {
   o.type = d.type;
-  o.animation.running = d.PlayGIF;
+  o.animation.running = d.PlayGIF != 0;
   o.animation.loopsLeft = d.GIFAutoDestroy;
   o.animation.destroyAfterLoops = d.GIFAutoDestroy > 0;
   o.animation.loopDelay = d.GIFDelay;
@@ -48,11 +48,11 @@ void CopyTemplateSettings(SpriteObject& o, const sprite::CartoonObjectData& d) {
   o.look.light = d.light;
   o.look.alpha = d.alpha;
   o.look.zoomX = o.look.zoomY = d.zoom;
-  o.look.rotateFollow = d.RotateFollow;
+  o.look.rotateFollow = d.RotateFollow != 0;
   o.look.turnType = d.TurnType;
   o.layer = d.layer;
   o.angle = d.angle;
-  o.collideAllowed = d.CollideAllowed;
+  o.collideAllowed = d.CollideAllowed != 0;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void CartoonObject::Rebuild() {
   // Content that does not load leaves the picture empty, and an empty picture is then what the
   // template holds: the answer changes nothing here.
   static_cast<void>(decoded.LoadContent(data_.picture, data_.TransparentColor,
-                                        data_.AutoGetTransColor, data_.text, font_.get(),
+                                        data_.AutoGetTransColor != 0, data_.text, font_.get(),
                                         static_cast<std::uint32_t>(data_.TextColor)));
   RebuildFromDecoded(std::move(decoded));
 }
@@ -55,7 +55,7 @@ void CartoonObject::RebuildFromDecoded(SpritePicture decoded) {
   picture_ = std::move(decoded);
   if (designMode()) {
     Flip(picture_, data_.TurnType);
-    if (data_.RotateFollow && data_.angle != 0) {
+    if (data_.RotateFollow != 0 && data_.angle != 0) {
       std::optional<SpritePicture> turned = Rotated(picture_, data_.angle);
       picture_ = turned ? std::move(*turned) : SpritePicture{};
     }
@@ -70,7 +70,7 @@ void CartoonObject::RebuildFromDecoded(SpritePicture decoded) {
 
 void CartoonObject::UpdatePreviewTimer() {
   // Only a design-mode template ever runs the timer, so a run-time one touches no window here.
-  if (designMode() && picture_.frameCount() > 1 && data_.PlayGIF) {
+  if (designMode() && picture_.frameCount() > 1 && data_.PlayGIF != 0) {
     SetTimer(kPreviewTimerId, kPreviewPeriodMs);
     timerRunning_ = true;
     frameStart_ = runtime().Now();
@@ -95,8 +95,7 @@ bool CartoonObject::EditCustomData() {
 
 void CartoonObject::SetOwnProperty(int ownIndex, const rt::PropertyValue& value) {
   struct {
-    std::int32_t TextColor, light, angle;
-    bool RotateFollow;
+    std::int32_t TextColor, light, angle, RotateFollow;
   } const old{data_.TextColor, data_.light, data_.angle, data_.RotateFollow};
   SetCartoonObjectProperty(data_, ownIndex, value);
   const bool design = designMode();

@@ -49,11 +49,11 @@ std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint
   const auto version = static_cast<std::uint32_t>(in.I32());
   if (!in.ok() || version > kCartoonObjectDataVersion) return std::nullopt;
   d.TextColor = in.I32();
-  d.AutoGetTransColor = in.I32() != 0;
+  d.AutoGetTransColor = in.I32();
   d.TransparentColor = static_cast<std::uint32_t>(in.I32());
   d.alpha = in.I32();
   d.zoom = in.I32();
-  d.PlayGIF = in.I32() != 0;
+  d.PlayGIF = in.I32();
   d.GIFDelay = in.I32();
   d.GIFAutoDestroy = in.I32();
   d.TrendColor = in.I32();
@@ -61,9 +61,9 @@ std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint
   d.light = in.I32();
   d.layer = in.I32();
   d.angle = in.I32();
-  d.RotateFollow = in.I32() != 0;
+  d.RotateFollow = in.I32();
   d.ExistTime = in.I32();
-  d.CollideAllowed = in.I32() != 0;
+  d.CollideAllowed = in.I32();
   if (version >= 2) d.type = in.I32();
   if (version >= 3) d.TurnType = in.I32();
   d.text = ReadText(in);
@@ -82,11 +82,11 @@ rt::Bytes WriteCartoonObjectData(const CartoonObjectData& d) {
               d.CreateSound.size() + d.DestroySound.size() + d.CollidedSound.size());
   rt::PutStoredI32(out, static_cast<std::int32_t>(kCartoonObjectDataVersion));
   rt::PutStoredI32(out, d.TextColor);
-  rt::PutStoredI32(out, d.AutoGetTransColor ? 1 : 0);
+  rt::PutStoredI32(out, d.AutoGetTransColor);
   rt::PutStoredI32(out, static_cast<std::int32_t>(d.TransparentColor));
   rt::PutStoredI32(out, d.alpha);
   rt::PutStoredI32(out, d.zoom);
-  rt::PutStoredI32(out, d.PlayGIF ? 1 : 0);
+  rt::PutStoredI32(out, d.PlayGIF);
   rt::PutStoredI32(out, d.GIFDelay);
   rt::PutStoredI32(out, d.GIFAutoDestroy);
   rt::PutStoredI32(out, d.TrendColor);
@@ -94,9 +94,9 @@ rt::Bytes WriteCartoonObjectData(const CartoonObjectData& d) {
   rt::PutStoredI32(out, d.light);
   rt::PutStoredI32(out, d.layer);
   rt::PutStoredI32(out, d.angle);
-  rt::PutStoredI32(out, d.RotateFollow ? 1 : 0);
+  rt::PutStoredI32(out, d.RotateFollow);
   rt::PutStoredI32(out, d.ExistTime);
-  rt::PutStoredI32(out, d.CollideAllowed ? 1 : 0);
+  rt::PutStoredI32(out, d.CollideAllowed);
   rt::PutStoredI32(out, d.type);
   rt::PutStoredI32(out, d.TurnType);
   rt::PutStoredBlock(out, TextBytes(d.text));
@@ -131,9 +131,9 @@ void SetCartoonObjectProperty(CartoonObjectData& d, int index, const rt::Propert
     case kObjFont: d.font = BytesOf(value); break;
     case kObjTextColor: d.TextColor = i; break;
     case kObjPicture: d.picture = BytesOf(value); break;
-    case kObjAutoGetTransColor: d.AutoGetTransColor = i != 0; break;
+    case kObjAutoGetTransColor: d.AutoGetTransColor = i; break;
     case kObjTransparentColor: d.TransparentColor = static_cast<std::uint32_t>(i); break;
-    case kObjPlayGIF: d.PlayGIF = i != 0; break;
+    case kObjPlayGIF: d.PlayGIF = i; break;
     case kObjGIFDelay: d.GIFDelay = std::max(i, 0); break;
     case kObjGIFAutoDestroy: d.GIFAutoDestroy = i; break;
     case kObjTrendColor: d.TrendColor = i; break;
@@ -143,12 +143,12 @@ void SetCartoonObjectProperty(CartoonObjectData& d, int index, const rt::Propert
     case kObjZoom: d.zoom = std::max(i, 0); break;
     case kObjLayer: d.layer = i; break;
     case kObjAngle: d.angle = std::clamp(i, -360, 360); break;
-    case kObjRotateFollow: d.RotateFollow = i != 0; break;
+    case kObjRotateFollow: d.RotateFollow = i; break;
     case kObjTurnType: d.TurnType = std::clamp(i, 0, 3); break;
     case kObjExistTime: d.ExistTime = std::max(i, 0); break;
     case kObjCreateSound: d.CreateSound = BytesOf(value); break;
     case kObjDestroySound: d.DestroySound = BytesOf(value); break;
-    case kObjCollideAllowed: d.CollideAllowed = i != 0; break;
+    case kObjCollideAllowed: d.CollideAllowed = i; break;
     case kObjCollidedSound: d.CollidedSound = BytesOf(value); break;
     case kObjType: d.type = i; break;
     default: break;
@@ -162,9 +162,9 @@ std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectDat
     case kObjFont: return V::FromBytes(d.font);
     case kObjTextColor: return V::Int(d.TextColor);
     case kObjPicture: return V::FromBytes(d.picture);
-    case kObjAutoGetTransColor: return V::Int(d.AutoGetTransColor ? 1 : 0);
+    case kObjAutoGetTransColor: return V::Int(d.AutoGetTransColor);
     case kObjTransparentColor: return V::Int(static_cast<std::int32_t>(d.TransparentColor));
-    case kObjPlayGIF: return V::Int(d.PlayGIF ? 1 : 0);
+    case kObjPlayGIF: return V::Int(d.PlayGIF);
     case kObjGIFDelay: return V::Int(d.GIFDelay);
     case kObjGIFAutoDestroy: return V::Int(d.GIFAutoDestroy);
     case kObjTrendColor: return V::Int(d.TrendColor);
@@ -174,12 +174,12 @@ std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectDat
     case kObjZoom: return V::Int(d.zoom);
     case kObjLayer: return V::Int(d.layer);
     case kObjAngle: return V::Int(d.angle);
-    case kObjRotateFollow: return V::Int(d.RotateFollow ? 1 : 0);
+    case kObjRotateFollow: return V::Int(d.RotateFollow);
     case kObjTurnType: return V::Int(d.TurnType);
     case kObjExistTime: return V::Int(d.ExistTime);
     case kObjCreateSound: return V::FromBytes(d.CreateSound);
     case kObjDestroySound: return V::FromBytes(d.DestroySound);
-    case kObjCollideAllowed: return V::Int(d.CollideAllowed ? 1 : 0);
+    case kObjCollideAllowed: return V::Int(d.CollideAllowed);
     case kObjCollidedSound: return V::FromBytes(d.CollidedSound);
     case kObjType: return V::Int(d.type);
     default: return std::nullopt;
@@ -194,12 +194,12 @@ bool CartoonObjectPropertyEditable(const CartoonObjectData& d, int index) {
     case kObjFont:
     case kObjTextColor: return hasText;
     case kObjPicture: return !hasText;
-    case kObjTransparentColor: return hasPicture && !d.AutoGetTransColor;
+    case kObjTransparentColor: return hasPicture && d.AutoGetTransColor == 0;
     case kObjAutoGetTransColor:
     case kObjPlayGIF:
     case kObjGIFDelay:
     case kObjGIFAutoDestroy: return hasPicture;
-    case kObjCollidedSound: return d.CollideAllowed;
+    case kObjCollidedSound: return d.CollideAllowed != 0;
     default: return index >= 0 && index < kObjPropertyCount;
   }
 }

@@ -1,7 +1,9 @@
 // CartoonObjectData: the 24 own settings of an object template and their stored form.
 //
 // The record holds the values as stored: the limits of SetCartoonObjectProperty apply when a
-// property is set, never when a stored form is read. Texts are UTF-8; byte blocks are the exact
+// property is set, never when a stored form is read. The four switches AutoGetTransColor,
+// PlayGIF, RotateFollow and CollideAllowed are kept as given, stored and set alike (7 stays 7,
+// and is written back as 7); whoever reads one takes any value but 0 as on. Texts are UTF-8; byte blocks are the exact
 // bytes given (a picture file, a 60-byte font record, WAV sounds).
 //
 // Stored form (little-endian): u32 version (written as 3); the i32 values TextColor,
@@ -60,9 +62,9 @@ struct CartoonObjectData {
   rt::Bytes font;
   std::int32_t TextColor = 0x000000;
   rt::Bytes picture;
-  bool AutoGetTransColor = false;
+  std::int32_t AutoGetTransColor = 0;
   std::uint32_t TransparentColor = kNoColorKey;
-  bool PlayGIF = false;
+  std::int32_t PlayGIF = 0;
   std::int32_t GIFDelay = 0;
   std::int32_t GIFAutoDestroy = 0;
   std::int32_t TrendColor = 0xFFFFFF;
@@ -72,12 +74,12 @@ struct CartoonObjectData {
   std::int32_t zoom = 1000;
   std::int32_t layer = 0;
   std::int32_t angle = 0;
-  bool RotateFollow = false;
+  std::int32_t RotateFollow = 0;
   std::int32_t TurnType = 0;
   std::int32_t ExistTime = 0;
   rt::Bytes CreateSound;
   rt::Bytes DestroySound;
-  bool CollideAllowed = false;
+  std::int32_t CollideAllowed = 0;
   rt::Bytes CollidedSound;
   std::int32_t type = 0;
 
@@ -88,9 +90,11 @@ struct CartoonObjectData {
 // theirs; an empty span is all defaults. Nothing when the version is above
 // kCartoonObjectDataVersion or the stream ends early: a length running past the data left, or
 // above rt::kMaxFileBytes, fails before anything is allocated. Versions 0 and 1 carry neither
-// type nor TurnType. Bytes after the last block are ignored. Booleans read as "not 0".
+// type nor TurnType. Bytes after the last block are ignored.
 std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint8_t> stored);
-// The stored form, always of version kCartoonObjectDataVersion; booleans are written as 0 or 1.
+// The stored form, always of version kCartoonObjectDataVersion, every value as held: a stream
+// read back and written again gives the same bytes (up to the version and any bytes after the
+// last block).
 rt::Bytes WriteCartoonObjectData(const CartoonObjectData& data);
 
 // Request 9: the stored form with `text` and, when `font` is a 60-byte record, its face name
@@ -111,7 +115,7 @@ std::string CutAtZero(std::string text);
 // byte. An index outside 0..23 changes nothing.
 void SetCartoonObjectProperty(CartoonObjectData& data, int index, const rt::PropertyValue& value);
 // The value of own property `index`: `text` as a text, byte blocks as bytes (empty ones too),
-// the rest as integers (booleans 0 or 1, TransparentColor as its 32 bits); nothing for an index
+// the rest as integers (the switches as held, TransparentColor as its 32 bits); nothing for an index
 // outside 0..23.
 std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectData& data, int index);
 // Whether a designer may change own property `index` now (depends on text, picture,

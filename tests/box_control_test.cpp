@@ -125,39 +125,55 @@ TEST(BoxCreation, DesignModeBuildsNoToolsAndRunsNoTimer) {
   box->OnDestroy();
 }
 
-// Each border style insets the client area by its thickness and draws a frame there; objects
-// are placed from the client area's corner.
+// Each border style insets the client area by its thickness and draws a frame there, ring by
+// ring from the outside in, each ring in its top-left and its bottom-right colour (a sunken
+// edge dark above and left, a raised one light); objects are placed from the client area's
+// corner.
 TEST(BoxBorder, InsetsTheClientAreaAndDrawsAFrame) {
+  struct Ring {
+    std::uint32_t topLeft, bottomRight;
+  };
+  constexpr std::uint32_t kShadow = 0xA0A0A0, kDark = 0x696969, kLight = 0xE3E3E3,
+                          kWhite = 0xFFFFFF, kFace = rt::kButtonFaceColor, kLine = 0x646464;
+  const std::vector<Ring> sunken = {{kShadow, kWhite}, {kDark, kLight}};
+  const std::vector<Ring> raised = {{kLight, kDark}, {kWhite, kShadow}, {kFace, kFace}};
+  std::vector<Ring> framed = raised;
+  framed.insert(framed.end(), sunken.begin(), sunken.end());
   struct Case {
     std::int32_t border;
-    int thickness;
+    std::vector<Ring> rings;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 2}, Case{2, 3}, Case{3, 1}, Case{4, 5}, Case{5, 1},
-                       Case{9, 1} /* clamped to 5 */, Case{-2, 0} /* clamped to 0 */}) {
+  const Case cases[] = {{0, {}},
+                        {1, sunken},
+                        {2, raised},
+                        {3, {{kShadow, kWhite}}},
+                        {4, framed},
+                        {5, {{kLine, kLine}}},
+                        {9, {{kLine, kLine}}} /* clamped to 5 */,
+                        {-2, {}} /* clamped to 0 */};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.border);
+    const int thickness = static_cast<int>(c.rings.size());
     BoxProperties p = Coloured(0x00FF00);  // green field
     BoxForm f(animbox::WriteBoxProperties(p));
     ASSERT_NE(f.box, nullptr);
     f.runtime.SetProperty(kBox, Own(animbox::kBoxBorder), rt::PropertyValue::Int(c.border));
-    EXPECT_EQ(animbox::BorderThickness(f.box->properties().border), c.thickness);
-    EXPECT_EQ(f.box->clientRect(), rt::Rect::FromSize(c.thickness, c.thickness,
-                                                      100 - 2 * c.thickness, 80 - 2 * c.thickness));
-    EXPECT_EQ(f.box->background().width, 100 - 2 * c.thickness);
+    EXPECT_EQ(animbox::BorderThickness(f.box->properties().border), thickness);
+    EXPECT_EQ(f.box->clientRect(), rt::Rect::FromSize(thickness, thickness, 100 - 2 * thickness,
+                                                      80 - 2 * thickness));
+    EXPECT_EQ(f.box->background().width, 100 - 2 * thickness);
     const animbox::ObjectId id = f.box->CreateObject(nullptr, 0, 0, true, {});
     f.box->store().AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);  // red
     f.window->UpdateNow();
     // The box sits at (20, 10); its client corner at (20 + t, 10 + t) shows the object.
-    EXPECT_EQ(f.Pixel(20 + c.thickness, 10 + c.thickness), 0xFF0000u);
-    EXPECT_EQ(f.Pixel(20 + c.thickness + 4, 10 + c.thickness + 4), 0x00FF00u);
-    if (c.thickness > 0) {
-      // Every ring of the frame is painted: neither the window's blue nor the field's green.
-      for (int i = 0; i < c.thickness; ++i) {
-        for (const std::uint32_t px : {f.Pixel(20 + i, 50), f.Pixel(119 - i, 50),
-                                       f.Pixel(60, 10 + i), f.Pixel(60, 89 - i)}) {
-          EXPECT_NE(px, 0x0000FFu) << "ring " << i;
-          EXPECT_NE(px, 0x00FF00u) << "ring " << i;
-        }
-      }
+    EXPECT_EQ(f.Pixel(20 + thickness, 10 + thickness), 0xFF0000u);
+    EXPECT_EQ(f.Pixel(20 + thickness + 4, 10 + thickness + 4), 0x00FF00u);
+    for (int i = 0; i < thickness; ++i) {
+      const Ring& ring = c.rings[static_cast<std::size_t>(i)];
+      EXPECT_EQ(f.Pixel(20 + i, 50), ring.topLeft) << "left side of ring " << i;
+      EXPECT_EQ(f.Pixel(60, 10 + i), ring.topLeft) << "top side of ring " << i;
+      EXPECT_EQ(f.Pixel(119 - i, 50), ring.bottomRight) << "right side of ring " << i;
+      EXPECT_EQ(f.Pixel(60, 89 - i), ring.bottomRight) << "bottom side of ring " << i;
     }
     EXPECT_EQ(f.Pixel(19, 50), 0x0000FFu);  // nothing drawn outside the control
   }

@@ -240,7 +240,7 @@ TEST(MoveObject, CollisionsAreReportedOnFirstContactWithEachObject) {
   ASSERT_NE(w.box, nullptr);
   ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
   ObjectId b = w.box->CreateObject(w.Template(1), 20, 0, true, {});
-  ObjectId c = w.box->CreateObject(w.Template(2), 40, 0, true, {});
+  ObjectId c = w.box->CreateObject(w.Template(2), 22, 0, true, {});  // over b's columns 22, 23
   const std::vector<std::uint8_t> bump = {1, 2, 3, 4, 5, 6, 7};
   w.box->store().FindObject(a)->sounds.collided = w.box->store().pool().InternBytes(bump);
   EventLog log(w, {kCollided});
@@ -254,9 +254,9 @@ TEST(MoveObject, CollisionsAreReportedOnFirstContactWithEachObject) {
       {17, animbox::kMoveCollided, {{kCollided, {a, 10, 0, b}}}},  // column 20 is shared
       {18, animbox::kMoveCollided, {}},                            // the same overlap goes on
       {30, 0, {}},                                                 // free again
-      {19, animbox::kMoveCollided, {{kCollided, {a, 30, 0, b}}}},
-      {37, animbox::kMoveCollided, {{kCollided, {a, 19, 0, c}}}},  // straight into another
-      {38, animbox::kMoveCollided, {}},
+      {19, animbox::kMoveCollided, {{kCollided, {a, 30, 0, c}}}},  // both: the topmost counts
+      {21, animbox::kMoveCollided, {}},
+      {18, animbox::kMoveCollided, {{kCollided, {a, 21, 0, b}}}},  // straight into another
   };
   std::size_t sounds = 0;
   for (const Step& s : steps) {
@@ -274,12 +274,14 @@ TEST(MoveObject, CollisionsAreReportedOnFirstContactWithEachObject) {
 }
 
 // Leaving the box ends the edge test only: objects collide outside it as inside, and a move
-// outside with no overlap ends the contact, so the next overlap is a first contact again.
-TEST(MoveObject, CollisionsAreScannedOutsideTheBoxToo) {
-  BoxWindow w({Collider(0, 1, true), Collider(0, 2, true)});
+// outside with no overlap ends the contact, so the next overlap is a first contact again. An
+// edge event does not end the scan either.
+TEST(MoveObject, CollisionsAreScannedAtTheEdgeAndOutsideTheBoxToo) {
+  BoxWindow w({Collider(0, 1, true), Collider(0, 2, true), Collider(0, 3, true)});
   ObjectId a = w.box->CreateObject(w.Template(0), 0, 0, true, {});
   ObjectId b = w.box->CreateObject(w.Template(1), 300, 0, true, {});  // wholly outside
-  EventLog log(w, {kCollided, kLeft});
+  ObjectId c = w.box->CreateObject(w.Template(2), 198, 0, true, {});  // across the right edge
+  EventLog log(w, {kCollided, kHit, kLeft});
   constexpr int kOutside = animbox::kMoveOutside;
   struct Step {
     int x;
@@ -291,6 +293,9 @@ TEST(MoveObject, CollisionsAreScannedOutsideTheBoxToo) {
       {299, kOutside | animbox::kMoveCollided, {{kLeft, {a}}}},  // the same overlap goes on
       {250, kOutside, {{kLeft, {a}}}},
       {297, kOutside | animbox::kMoveCollided, {{kLeft, {a}}, {kCollided, {a, 250, 0, b}}}},
+      {199,
+       animbox::kMoveAtEdge | animbox::kMoveCollided,
+       {{kHit, {a, 297, 0, 4}}, {kCollided, {a, 297, 0, c}}}},
   };
   for (const Step& s : steps) {
     const auto m = Move(w, a, s.x, 0);

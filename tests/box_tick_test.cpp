@@ -293,12 +293,16 @@ TEST_F(ExpiryTogether, BothObjectsGoInOneTickAndTheScanGoesOn) {
 // ---------------------------------------------------------------------------------------------
 // Straight advance
 
-TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
+// A distance used up by the third step of 10, whether it ends within that step (25) or
+// exactly on it (30).
+class Distance : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(Distance, ThreeStepsOfTenThenTheAdvanceStopsAfter200Ms) {
   BoxWindow w;
   EventLog log(w, {kStopped});
   const ObjectId id = Blank(w, 50, 100, 4, 4);
   animbox::AdvanceRequest r = Step(10, 0);
-  r.distance = 25;
+  r.distance = GetParam();
   w.box->store().AutoAdvance(id, r);
 
   std::vector<std::uint32_t> steps;
@@ -322,6 +326,8 @@ TEST(StraightAdvance, DistanceTwentyFiveTakesThreeStepsThenStopsAfter200Ms) {
   EXPECT_EQ(o.advance.state, kAdvanceIdle);
   EXPECT_EQ(o.top, 70.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(UsedUp, Distance, ::testing::Values(25, 30));
 
 // The deadline sits 150 ms after the start, between the steps at 100 and 200; one case puts
 // the tick count's wrap between the start and the deadline, one puts the deadline exactly on
@@ -366,14 +372,18 @@ TEST(TimeLimitOnABeat, EndsTheAdvanceOnTheBeatItFallsOn) {
 
 class StraightStep : public ManualTick {};
 
-TEST_F(StraightStep, HeadingNinetyShowsTopNinetyNineAfterTheFirstStep) {
+// The step keeps the fraction: later steps stay on top 99 instead of climbing a pixel each.
+TEST_F(StraightStep, HeadingNinetyShowsTopNinetyNineAfterTheFirstStepAndKeepsIt) {
   const ObjectId id = Blank(w, 20, 100, 4, 4);
   Obj(id).angle = 90;
   w.box->store().AutoAdvance(id, Step(10, 0));
-  Tick();
-  EXPECT_EQ(Obj(id).PixelLeft(), 30);
-  EXPECT_EQ(Obj(id).PixelTop(), 99);
+  for (int step = 1; step <= 3; ++step) {
+    Tick();
+    EXPECT_EQ(Obj(id).PixelLeft(), 20 + 10 * step) << "step " << step;
+    EXPECT_EQ(Obj(id).PixelTop(), 99) << "step " << step;
+  }
   EXPECT_LT(Obj(id).top, 100.0);
+  EXPECT_GT(Obj(id).top, 99.999);
 }
 
 TEST_F(StraightStep, HeadingsOutsideZeroTo359AreTakenModulo360) {
@@ -676,19 +686,33 @@ INSTANTIATE_TEST_SUITE_P(Loops, PathAdvance,
 class PathOnTheCentre : public ManualTick {};
 
 // A point on the centre itself is passed at once; its heading is atan2(+0, -0), straight down.
-TEST_F(PathOnTheCentre, IsPassedWithoutMovingAndHeadsDown) {
+// The points are placed from the whole-pixel centre, but the walk starts from the real one:
+// half a pixel off, the point (55, 55) lies up and to the left (heading 315) and the object is
+// walked onto it.
+TEST_F(PathOnTheCentre, IsPassedWithoutMovingOnlyWhenTheRealCentreIsOnIt) {
+  struct Case {
+    double left, top;
+    int angle;
+  };
   EventLog log(w, {kStopped});
-  const ObjectId id = Blank(w, 50, 50, 10, 10);
-  Obj(id).angle = 90;
-  animbox::AdvanceRequest r = Step(10, 0);
-  const std::int32_t path[] = {0, 0, 0};
-  r.path = path;
-  w.box->store().AutoAdvance(id, r);
-  Tick();
-  EXPECT_EQ(Obj(id).left, 50.0);
-  EXPECT_EQ(Obj(id).top, 50.0);
-  EXPECT_EQ(Obj(id).angle, 180);
-  EXPECT_EQ(log.raised.size(), 1u);  // the only pass is over
+  for (const Case& c : {Case{50.0, 50.0, 180}, Case{50.5, 50.5, 315}}) {
+    SCOPED_TRACE(c.left);
+    log.raised.clear();
+    const ObjectId id = Blank(w, 50, 50, 10, 10);
+    Obj(id).left = c.left;
+    Obj(id).top = c.top;
+    Obj(id).angle = 90;
+    animbox::AdvanceRequest r = Step(10, 0);
+    const std::int32_t path[] = {0, 0, 0};
+    r.path = path;
+    w.box->store().AutoAdvance(id, r);
+    Tick();
+    EXPECT_EQ(Obj(id).left, 50.0);
+    EXPECT_EQ(Obj(id).top, 50.0);
+    EXPECT_EQ(Obj(id).angle, c.angle);
+    EXPECT_EQ(log.raised.size(), 1u);  // the only pass is over
+    w.box->store().DestroyAllObjects();
+  }
 }
 
 class PathRotation : public ManualTick {

@@ -427,6 +427,9 @@ TEST(CartoonObjectPreview, PlayGIFStartsAndStopsItOnlyInDesignModeWithSeveralFra
   const int stoppedAt = t->previewFrame();
   EXPECT_TRUE(WatchFrames(rig, *t, 300).empty());
   EXPECT_EQ(t->previewFrame(), stoppedAt);  // stopping keeps the frame; only a rebuild resets it
+  ASSERT_NE(stoppedAt, 0);
+  t->RebuildFromDecoded(ThreeFrames());
+  EXPECT_EQ(t->previewFrame(), 0);
 
   // One frame never animates; a run-time template never does.
   d.PlayGIF = true;

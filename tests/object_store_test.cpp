@@ -248,9 +248,15 @@ TEST(CreateObject, ATemplateWithoutPictureOrLifetimeGivesNone) {
 }
 
 TEST(Invalidation, CreatingGrowingAndDestroyingRepaintTheObjectsAreaClippedToTheBox) {
-  StoreRig w({WithPicture(SolidPng(30, 20, 0xFF00FF00))});
+  sprite::CartoonObjectData faded = WithPicture(SolidPng(30, 20, 0xFF00FF00));
+  faded.alpha = 100;
+  StoreRig w({WithPicture(SolidPng(30, 20, 0xFF00FF00)), faded});
   w.store.CreateObject(w.Template(0), 185, -5, true, {});
   EXPECT_EQ(w.dirty, (rt::Rect{185, 0, 200, 15}));
+  w.dirty = {};
+  // Fully transparent is still visible: its area is repainted all the same.
+  w.store.CreateObject(w.Template(1), 40, 50, true, {});
+  EXPECT_EQ(w.dirty, (rt::Rect{40, 50, 70, 70}));
   w.dirty = {};
   w.store.CreateObject(w.Template(0), 10, 10, false, {});  // invisible: nothing to paint
   ObjectId blank = w.store.CreateObject(nullptr, 10, 10, true, {});  // no picture: nothing

@@ -3,8 +3,8 @@
 // The record holds the values as stored: the limits of SetCartoonObjectProperty apply when a
 // property is set, never when a stored form is read. The four switches AutoGetTransColor,
 // PlayGIF, RotateFollow and CollideAllowed are kept as given, stored and set alike (7 stays 7,
-// and is written back as 7); whoever reads one takes any value but 0 as on. Texts are UTF-8; byte blocks are the exact
-// bytes given (a picture file, a 60-byte font record, WAV sounds).
+// and is written back as 7); whoever reads one takes any value but 0 as on. Texts are UTF-8;
+// byte blocks are the exact bytes given (a picture file, a 60-byte font record, WAV sounds).
 //
 // Stored form (little-endian): u32 version (written as 3); the i32 values TextColor,
 // AutoGetTransColor, TransparentColor, alpha, zoom, PlayGIF, GIFDelay, GIFAutoDestroy,
@@ -93,8 +93,8 @@ struct CartoonObjectData {
 // type nor TurnType. Bytes after the last block are ignored.
 std::optional<CartoonObjectData> ReadCartoonObjectData(std::span<const std::uint8_t> stored);
 // The stored form, always of version kCartoonObjectDataVersion, every value as held: a stream
-// read back and written again gives the same bytes (up to the version and any bytes after the
-// last block).
+// of that version is written back as it was read, but that a length below 0 comes back as 0, a
+// text only up to its first zero byte, and bytes after the last block are dropped.
 rt::Bytes WriteCartoonObjectData(const CartoonObjectData& data);
 
 // Request 9: the stored form with `text` and, when `font` is a 60-byte record, its face name
@@ -115,8 +115,8 @@ std::string CutAtZero(std::string text);
 // byte. An index outside 0..23 changes nothing.
 void SetCartoonObjectProperty(CartoonObjectData& data, int index, const rt::PropertyValue& value);
 // The value of own property `index`: `text` as a text, byte blocks as bytes (empty ones too),
-// the rest as integers (the switches as held, TransparentColor as its 32 bits); nothing for an index
-// outside 0..23.
+// the rest as integers (the switches as held, TransparentColor as its 32 bits); nothing for an
+// index outside 0..23.
 std::optional<rt::PropertyValue> GetCartoonObjectProperty(const CartoonObjectData& data, int index);
 // Whether a designer may change own property `index` now (depends on text, picture,
 // AutoGetTransColor and CollideAllowed).

@@ -1,9 +1,14 @@
 // GIF decoding to composed frames: sprite::DecodeGif against giflib (DGifSlurp plus the same
 // composition onto a canvas, tests/support/giflib_frames.h) on the same bytes, for
-//   (a) an animated 320 x 240 GIF of 20 frames with transparency and every disposal, and
-//   (b) a 1200 x 700 single-frame GIF.
-// Content is dithered gradients and shapes in a 256-colour palette, so that the LZW codes
-// have the lengths photographs and drawings give, not those of flat fills.
+//   (a) an animated 320 x 240 GIF of 20 frames with transparency and every disposal,
+//   (b) the same kind of animation at 640 x 480 (10 frames, sprites of 320 x 240),
+//   (c) an optimised animation: a 320 x 240 background, then 40 small changed rectangles
+//       (16 x 12 to 63 x 47), kept on the screen, half of them with transparent pixels, and
+//   (d) a 1200 x 700 single-frame GIF.
+// Both screens are a multiple of 1024 pixels, where frames copied from one another lie a few
+// bytes apart modulo 4 KiB unless the decoder sees to it. Content is dithered gradients and
+// shapes in a 256-colour palette, so that the LZW codes have the lengths photographs and
+// drawings give, not those of flat fills.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,19 +77,54 @@ struct Fixture {
   std::int64_t indexedPixels = 0;  // pixels the LZW stream holds, all images together
 };
 
-// (a): a full background, then 19 sprites of 160 x 120 with transparent corners moving
-// across it, their disposals cycling through 0, 1, 2 and 3.
+// A full background, then `sprites` sprites of half the screen's size with transparent
+// corners moving across it, their disposals cycling through 0, 1, 2 and 3.
+Fixture MovingSprites(int w, int h, int sprites) {
+  Fixture f;
+  GifWriter gif(w, h, RampPalette());
+  gif.Control({1, false, 0, 8}).Image(testgif::ImageAt(0, 0, w, h, Picture(w, h, 0, false)));
+  f.indexedPixels += static_cast<std::int64_t>(w) * h;
+  const int sw = w / 2, sh = h / 2;
+  for (int i = 1; i <= sprites; ++i) {
+    gif.Control({i % 4, true, 255, 6});
+    gif.Image(testgif::ImageAt(i * w / 40, (i * h / 48) % (h / 2), sw, sh,
+                               Picture(sw, sh, i, true)));
+    f.indexedPixels += static_cast<std::int64_t>(sw) * sh;
+  }
+  f.bytes = gif.Trailer().bytes();
+  return f;
+}
+
+// (a) and (b).
 const Fixture& Animated() {
+  static const Fixture fixture = MovingSprites(320, 240, 19);
+  return fixture;
+}
+const Fixture& Animated640() {
+  static const Fixture fixture = MovingSprites(640, 480, 9);
+  return fixture;
+}
+
+// (c): what an optimiser leaves of an animation: only the rectangles that changed, kept on
+// the screen (disposal 1); every other one marks its unchanged pixels with index 255.
+const Fixture& SubRects() {
   static const Fixture fixture = [] {
     Fixture f;
     GifWriter gif(320, 240, RampPalette());
     gif.Control({1, false, 0, 8})
         .Image(testgif::ImageAt(0, 0, 320, 240, Picture(320, 240, 0, false)));
     f.indexedPixels += 320 * 240;
-    for (int i = 1; i < 20; ++i) {
-      gif.Control({i % 4, true, 255, 6});
-      gif.Image(testgif::ImageAt(i * 8, (i * 5) % 120, 160, 120, Picture(160, 120, i, true)));
-      f.indexedPixels += 160 * 120;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+    };
+    for (int i = 1; i <= 40; ++i) {
+      const int w = 16 + next(48), h = 12 + next(36);
+      const bool holes = i % 2 == 0;
+      gif.Control({1, holes, 255, 4});
+      gif.Image(testgif::ImageAt(next(320 - w), next(240 - h), w, h, Picture(w, h, i, holes)));
+      f.indexedPixels += static_cast<std::int64_t>(w) * h;
     }
     f.bytes = gif.Trailer().bytes();
     return f;
@@ -92,7 +132,7 @@ const Fixture& Animated() {
   return fixture;
 }
 
-// (b): one 1200 x 700 picture.
+// (d): one 1200 x 700 picture.
 const Fixture& Still() {
   static const Fixture fixture = [] {
     Fixture f;
@@ -136,6 +176,18 @@ BENCHMARK_CAPTURE(Ours, animated, Animated(), 20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reference, animated, Animated(), 20)
     ->Name("GifAnimated320x240x20/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, animated640, Animated640(), 10)
+    ->Name("GifAnimated640x480x10/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, animated640, Animated640(), 10)
+    ->Name("GifAnimated640x480x10/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, subrects, SubRects(), 41)
+    ->Name("GifAnimatedSubRects/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, subrects, SubRects(), 41)
+    ->Name("GifAnimatedSubRects/reference")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, still, Still(), 1)
     ->Name("GifStill1200x700/ours")

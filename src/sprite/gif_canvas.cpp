@@ -2,10 +2,67 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "sprite/blend.h"
 
 namespace sprite::gif {
+namespace {
+
+// Indices read as the pixels of a table, for building a row in place.
+class TableIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::uint32_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const std::uint32_t*;
+  using reference = std::uint32_t;
+
+  TableIterator() = default;
+  TableIterator(const std::uint8_t* at, const std::uint32_t* lut) : at_(at), lut_(lut) {}
+  std::uint32_t operator*() const { return lut_[*at_]; }
+  TableIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  TableIterator operator++(int) {
+    TableIterator before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const TableIterator& o) const { return at_ == o.at_; }
+
+ private:
+  const std::uint8_t* at_ = nullptr;
+  const std::uint32_t* lut_ = nullptr;
+};
+
+// The rows of an image in the order they are stored: one pass top to bottom, or the four
+// passes of an interlaced image.
+struct Pass {
+  int start, step;
+};
+constexpr std::array<Pass, 4> kInterlaced{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+constexpr std::array<Pass, 1> kStraight{{{0, 1}}};
+std::span<const Pass> PassesOf(bool interlaced) {
+  return interlaced ? std::span<const Pass>(kInterlaced) : std::span<const Pass>(kStraight);
+}
+
+// Where display row y of an image height rows high is stored.
+std::size_t StoredRow(int y, int height, bool interlaced) {
+  std::size_t before = 0;
+  for (const Pass& pass : PassesOf(interlaced)) {
+    if (y >= pass.start && (y - pass.start) % pass.step == 0) {
+      return before + static_cast<std::size_t>((y - pass.start) / pass.step);
+    }
+    if (height > pass.start) {
+      before += static_cast<std::size_t>((height - pass.start + pass.step - 1) / pass.step);
+    }
+  }
+  return before;  // not reached: the passes take every row
+}
+
+}  // namespace
 
 PixelTable MakePixelTable(std::span<const std::uint8_t> rgbTable,
                           std::optional<int> transparentIndex) {
@@ -26,10 +83,19 @@ PixelTable MakePixelTable(std::span<const std::uint8_t> rgbTable,
   return table;
 }
 
-GifCanvas::GifCanvas(int width, int height)
-    : width_(width),
-      height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kEmptyPixel) {}
+GifCanvas::GifCanvas(int width, int height) : width_(width), height_(height) {}
+
+std::vector<std::uint32_t> GifCanvas::Snapshot() const {
+  constexpr std::size_t kPiece = kSnapshotPieceBytes / sizeof(std::uint32_t);
+  std::vector<std::uint32_t> copy;
+  copy.reserve(pixels_.size());
+  for (std::size_t at = 0; at < pixels_.size(); at += kPiece) {
+    const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(at);
+    copy.insert(copy.end(), from,
+                from + static_cast<std::ptrdiff_t>(std::min(kPiece, pixels_.size() - at)));
+  }
+  return copy;
+}
 
 std::vector<std::uint32_t> GifCanvas::TakePixels() {
   std::vector<std::uint32_t> taken = std::move(pixels_);
@@ -37,8 +103,42 @@ std::vector<std::uint32_t> GifCanvas::TakePixels() {
   return taken;
 }
 
-void GifCanvas::ResumeFrom(std::span<const std::uint32_t> pixels) {
-  if (pixels_.empty()) pixels_.assign(pixels.begin(), pixels.end());
+void GifCanvas::Paint(const ImageIndices& image, const PixelTable& table) {
+  if (pixels_.empty()) {
+    if (image.area == rt::Rect{0, 0, width_, height_}) {
+      StartCovered(image, table);
+      return;
+    }
+    pixels_.assign(size(), kEmptyPixel);
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(image.area.width());
+  const std::span<const std::uint8_t> indices = image.indices;
+  std::size_t at = 0;
+  for (const Pass& pass : PassesOf(image.interlaced)) {
+    for (int y = pass.start; y < image.area.height(); y += pass.step) {
+      if (at >= indices.size()) return;
+      const std::size_t n = std::min(rowBytes, indices.size() - at);
+      PaintRow(image.area.left, image.area.top + y, indices.subspan(at, n), table);
+      at += n;
+    }
+  }
+}
+
+void GifCanvas::StartCovered(const ImageIndices& image, const PixelTable& table) {
+  // On an empty canvas a keyed entry shows the empty pixel under it.
+  std::array<std::uint32_t, 256> lut = table.pixel;
+  if (table.anyKeyed) std::replace(lut.begin(), lut.end(), PixelTable::kKeyedOut, kEmptyPixel);
+  const std::size_t w = static_cast<std::size_t>(width_);
+  const std::span<const std::uint8_t> indices = image.indices;
+  pixels_.reserve(size());
+  for (int y = 0; y < height_; ++y) {
+    const std::size_t from = StoredRow(y, height_, image.interlaced) * w;
+    const std::size_t n = from < indices.size() ? std::min(w, indices.size() - from) : 0;
+    const std::uint8_t* row = indices.data() + (n > 0 ? from : 0);
+    pixels_.insert(pixels_.end(), TableIterator(row, lut.data()),
+                   TableIterator(row + n, lut.data()));
+    pixels_.insert(pixels_.end(), w - n, kEmptyPixel);
+  }
 }
 
 void GifCanvas::PaintRow(int left, int y, std::span<const std::uint8_t> indices,
@@ -62,7 +162,12 @@ void GifCanvas::SaveArea(const rt::Rect& area) {
   saved_.held = true;
   saved_.area = area.Intersect({0, 0, width_, height_});
   const rt::Rect& a = saved_.area;
-  saved_.pixels.resize(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
+  const std::size_t n = static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height());
+  if (pixels_.empty()) {
+    saved_.pixels.assign(n, kEmptyPixel);
+    return;
+  }
+  saved_.pixels.resize(n);
   CopyPixels({saved_.pixels, a.width(), a.height()}, {0, 0}, view(), a);
 }
 

@@ -89,31 +89,6 @@ bool SkipImage(gif::StreamReader& reader) {
   return reader.Byte() && reader.SkipSubBlocks();
 }
 
-// Paints an image's decoded indices onto the canvas, rows in display order: top to bottom, or
-// for an interlaced image every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
-// from 1. A last row cut short paints the indices it has.
-void PaintIndices(gif::GifCanvas& canvas, const gif::PixelTable& table,
-                  std::span<const std::uint8_t> indices, int left, int top, int width, int height,
-                  bool interlaced) {
-  struct Pass {
-    int start, step;
-  };
-  static constexpr std::array<Pass, 4> kInterlaced{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
-  static constexpr std::array<Pass, 1> kStraight{{{0, 1}}};
-  const std::span<const Pass> passes =
-      interlaced ? std::span<const Pass>(kInterlaced) : std::span<const Pass>(kStraight);
-  const std::size_t rowBytes = static_cast<std::size_t>(width);
-  std::size_t at = 0;
-  for (const Pass& pass : passes) {
-    for (int y = pass.start; y < height; y += pass.step) {
-      if (at >= indices.size()) return;
-      const std::size_t n = std::min(rowBytes, indices.size() - at);
-      canvas.PaintRow(left, top + y, indices.subspan(at, n), table);
-      at += n;
-    }
-  }
-}
-
 class Decoder {
  public:
   Decoder(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> globalTable,
@@ -133,6 +108,11 @@ class Decoder {
     if (report != nullptr) {
       report->stoppedBy = stop_;
       if (stop_ == rt::Refusal::kGifFrameBudget) report->imagesBeyondBudget = ImagesLeft();
+    }
+    // The last frame takes the canvas itself.
+    if (pending_) {
+      pending_->pixels = canvas_.TakePixels();
+      frames_.push_back(std::move(*pending_));
     }
     if (frames_.empty()) return stop_.value_or(rt::Refusal::kGifNoImage);
     return SpritePicture(width_, height_, std::move(frames_));
@@ -157,8 +137,8 @@ class Decoder {
     return false;
   }
 
-  // One round: the previous image disposed, blocks read up to an image, the image painted and
-  // its frame added. False when reading stops.
+  // One round: blocks read up to an image, the image decoded, the previous frame taken from
+  // the canvas and its image disposed of, the image painted. False when reading stops.
   bool NextImage() {
     if (dataPastEnd_) return Stop(rt::Refusal::kGifBlockPastEnd);
     control_.disposal = 0;
@@ -169,22 +149,25 @@ class Decoder {
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 +
         kGifFrameRecordBytes;
     const std::size_t budget = GifFrameBudget(reader_.bytes().size(), frameBytes, limits_);
-    if ((frames_.size() + 1) > budget / frameBytes) return Stop(rt::Refusal::kGifFrameBudget);
-    // The last frame holds the canvas; nothing looks at it between images, so it comes back
-    // (and the previous image is disposed of) only now that another image is there to paint.
-    if (!canvas_) {
-      canvas_.emplace(width_, height_);
-    } else {
-      canvas_->ResumeFrom(frames_.back().pixels);
-      canvas_->RestoreSaved();
-    }
+    const std::size_t made = frames_.size() + (pending_ ? 1 : 0);
+    if (made + 1 > budget / frameBytes) return Stop(rt::Refusal::kGifFrameBudget);
     if (!PaintImage()) return false;
     SpriteFrame frame;
     frame.delayMs = control_.delay == 0 ? 50 : control_.delay * 10;
-    frame.colorKey = autoKey_ ? PixelToColor(canvas_->pixels()[0]) : keyColor_;
-    frame.pixels = canvas_->TakePixels();
-    frames_.push_back(std::move(frame));
+    frame.colorKey = autoKey_ ? PixelToColor(canvas_.pixels()[0]) : keyColor_;
+    pending_ = std::move(frame);
     return true;
+  }
+
+  // Called once the next image has decoded: the frame before it is copied from the canvas
+  // (nothing looks at the canvas between images, so this waits until another image is there
+  // to paint, and the last frame needs no copy), and that image is disposed of.
+  void SettlePrevious() {
+    if (!pending_) return;
+    pending_->pixels = canvas_.Snapshot();
+    frames_.push_back(std::move(*pending_));
+    pending_.reset();
+    canvas_.RestoreSaved();
   }
 
   // Reads one image after its introducer and paints it; false (with the reason kept) when it
@@ -204,11 +187,6 @@ class Decoder {
     const std::optional<std::uint8_t> minCodeSize = reader_.Byte();
     if (!minCodeSize) return Stop(kCut);
 
-    const gif::PixelTable pixels = gif::MakePixelTable(
-        table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
-    if (control_.disposal == 2 || control_.disposal == 3) {
-      canvas_->SaveArea(rt::Rect::FromSize(*left, *top, *width, *height));
-    }
     // No screen allowed is that large, and the index buffer must stay bounded.
     const std::size_t pixelCount =
         static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
@@ -225,8 +203,13 @@ class Decoder {
     // stepped over to their terminator: bytes an encoder left after the end code are padding.
     reader_.Seek(data.after);
     dataPastEnd_ = data.pastEnd;
-    PaintIndices(*canvas_, pixels, std::span(indices_).first(result.decoded), *left, *top, *width,
-                 *height, (*flags & 0x40) != 0);
+
+    SettlePrevious();
+    const rt::Rect area = rt::Rect::FromSize(*left, *top, *width, *height);
+    if (control_.disposal == 2 || control_.disposal == 3) canvas_.SaveArea(area);
+    const gif::PixelTable pixels = gif::MakePixelTable(
+        table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
+    canvas_.Paint({std::span(indices_).first(result.decoded), area, (*flags & 0x40) != 0}, pixels);
     return true;
   }
 
@@ -238,7 +221,8 @@ class Decoder {
   bool autoKey_;
   GifLimits limits_;
   Control control_;
-  std::optional<gif::GifCanvas> canvas_;
+  gif::GifCanvas canvas_{width_, height_};
+  std::optional<SpriteFrame> pending_;  // the last image's frame, until its pixels are settled
   std::vector<std::uint8_t> indices_;  // the image being decoded, kept for the next one
   gif::ImageData codes_;               // its code bytes, likewise
   std::vector<SpriteFrame> frames_;

@@ -39,9 +39,8 @@ struct MemorySource {
 struct RowLayout {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  int pixelDepth = 0;                        // bits per output pixel: 1, 4, 8, 24 or 32
+  int pixelDepth = 0;                        // bits per output pixel: 1, 4, 8 or 32
   int passes = 1;                            // 7 for an interlaced file
-  bool swapToBgr = false;                    // colour without palette: rows come as R,G,B(,A)
   std::size_t rowBytes = 0;                  // bytes libpng writes per row
   std::size_t bitmapRowBytes = 0;            // rows padded to whole 32-bit words
   std::array<std::uint32_t, 256> palette{};  // 0x00RRGGBB: pixels with T = 0
@@ -152,6 +151,17 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
   if (bitDepth == 2 && colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
   // Grey with alpha keeps its alpha: it becomes RGBA with the grey in all three colours.
   if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  // Colour rows come as the engine's pixels themselves: B, G, R, then 255 - alpha, or a zero
+  // (opaque) filler where there is no alpha (RGB files, and any file a bKGD composed).
+  // Palette files are left alone: their tRNS alpha feeds the composition as it stands.
+  const bool colourRows = colorType == PNG_COLOR_TYPE_RGB ||
+                          colorType == PNG_COLOR_TYPE_RGB_ALPHA ||
+                          colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+  if (colourRows) {
+    png_set_bgr(png);
+    png_set_invert_alpha(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  }
   layout.passes =
       png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? 1 : png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -160,19 +170,14 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
   layout.width = width;
   layout.height = height;
   layout.pixelDepth = png_get_bit_depth(png, info) * png_get_channels(png, info);
-  layout.swapToBgr = (outType & PNG_COLOR_MASK_COLOR) != 0 &&
-                     (outType & PNG_COLOR_MASK_PALETTE) == 0 && layout.pixelDepth >= 24;
   layout.rowBytes = png_get_rowbytes(png, info);
-  switch (layout.pixelDepth) {
-    case 1:
-    case 4:
-    case 8:
-    case 24:
-    case 32:
-      break;
-    default:
-      handle.Refuse(rt::Refusal::kPngRowLayout);
-      return false;
+  // Colour comes only as 32-bit pixels, indices and grey only at depth 1, 4 or 8.
+  const bool colourOut =
+      (outType & PNG_COLOR_MASK_COLOR) != 0 && (outType & PNG_COLOR_MASK_PALETTE) == 0;
+  const int depth = layout.pixelDepth;
+  if (colourOut ? depth != 32 : depth != 1 && depth != 4 && depth != 8) {
+    handle.Refuse(rt::Refusal::kPngRowLayout);
+    return false;
   }
   layout.bitmapRowBytes = (static_cast<std::size_t>(layout.pixelDepth) * width + 31) / 32 * 4;
   if (layout.rowBytes > layout.bitmapRowBytes) {
@@ -183,39 +188,22 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
   return true;
 }
 
-// R,G,B,A -> B,G,R,T with T = 255 - A, in place over one row of 32-bit pixels.
-inline std::uint32_t RgbaToPixel(std::uint32_t p) {  // p = 0xAABBGGRR
-  return (~p & 0xFF000000u) | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-}
-void RgbaToPixels(std::uint32_t* row, std::size_t count) {
-  // Blocks of a fixed size let the compiler turn each block into a few vector operations.
-  constexpr std::size_t kBlock = 8;
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) row[i + j] = RgbaToPixel(row[i + j]);
-  }
-  for (; i < count; ++i) row[i] = RgbaToPixel(row[i]);
-}
-
 // Reads every pass into the bitmap rows (which double as libpng's row buffer, so that later
 // passes merge into what earlier ones left) and then the end of the file. At depth 32 the
-// bitmap is the frame's pixels and its rows are turned into pixels on the last pass.
+// bitmap is the frame's pixels.
 bool ReadRows(png_structp png, const RowLayout& layout, std::uint8_t* bitmap) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const bool convert32 = layout.pixelDepth == 32 && layout.swapToBgr;
   for (int pass = 0; pass < layout.passes; ++pass) {
-    const bool last = pass + 1 == layout.passes;
     std::uint8_t* row = bitmap;
     for (std::uint32_t y = 0; y < layout.height; ++y, row += layout.bitmapRowBytes) {
       png_read_row(png, row, nullptr);
-      if (last && convert32) RgbaToPixels(reinterpret_cast<std::uint32_t*>(row), layout.width);
     }
   }
   png_read_end(png, nullptr);
   return true;
 }
 
-// The bitmap at depth 1, 4, 8 (palette indices) or 24 (R,G,B) as opaque pixels.
+// The bitmap at depth 1, 4 or 8 (palette or grey indices) as opaque pixels.
 std::vector<std::uint32_t> BitmapToPixels(const RowLayout& layout,
                                           const std::vector<std::uint8_t>& bitmap) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(layout.width) * layout.height);
@@ -223,12 +211,7 @@ std::vector<std::uint32_t> BitmapToPixels(const RowLayout& layout,
   const int depth = layout.pixelDepth;
   for (std::uint32_t y = 0; y < layout.height; ++y) {
     const std::uint8_t* row = bitmap.data() + y * layout.bitmapRowBytes;
-    if (depth == 24) {
-      // Bytes 0 and 2 are swapped here, while the pixel is assembled.
-      for (std::uint32_t x = 0; x < layout.width; ++x, row += 3) {
-        *out++ = (std::uint32_t{row[0]} << 16) | (std::uint32_t{row[1]} << 8) | row[2];
-      }
-    } else if (depth == 8) {
+    if (depth == 8) {
       for (std::uint32_t x = 0; x < layout.width; ++x) *out++ = layout.palette[row[x]];
     } else {
       // Packed indices, leftmost pixel in the high bits of each byte.
@@ -257,7 +240,8 @@ rt::Decoded<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes,
   if (!bitmapBytes) return rt::Refusal::kPictureTooLarge;
   SpriteFrame frame;
   if (layout.pixelDepth == 32) {
-    // 32-bit rows are exactly width pixels wide: the frame's buffer is the bitmap.
+    // 32-bit rows are exactly width pixels wide, already B, G, R, T: the frame's buffer is
+    // the bitmap.
     frame.pixels.resize(static_cast<std::size_t>(layout.width) * layout.height);
     if (!ReadRows(handle.png(), layout, reinterpret_cast<std::uint8_t*>(frame.pixels.data())))
       return handle.refusal();

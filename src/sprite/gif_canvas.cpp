@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "sprite/blend.h"
+#include "sprite/gif_frame_memory.h"
 
 namespace sprite::gif {
 namespace {
@@ -89,6 +90,7 @@ std::vector<std::uint32_t> GifCanvas::Snapshot() const {
   constexpr std::size_t kPiece = kSnapshotPieceBytes / sizeof(std::uint32_t);
   std::vector<std::uint32_t> copy;
   copy.reserve(pixels_.size());
+  MapForWriting(copy.data(), pixels_.size() * sizeof(std::uint32_t));
   for (std::size_t at = 0; at < pixels_.size(); at += kPiece) {
     const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(at);
     copy.insert(copy.end(), from,
@@ -109,6 +111,7 @@ void GifCanvas::Paint(const ImageIndices& image, const PixelTable& table) {
       StartCovered(image, table);
       return;
     }
+    Reserve();
     pixels_.assign(size(), kEmptyPixel);
   }
   const std::size_t rowBytes = static_cast<std::size_t>(image.area.width());
@@ -124,13 +127,18 @@ void GifCanvas::Paint(const ImageIndices& image, const PixelTable& table) {
   }
 }
 
+void GifCanvas::Reserve() {
+  pixels_.reserve(size());
+  MapForWriting(pixels_.data(), size() * sizeof(std::uint32_t));
+}
+
 void GifCanvas::StartCovered(const ImageIndices& image, const PixelTable& table) {
   // On an empty canvas a keyed entry shows the empty pixel under it.
   std::array<std::uint32_t, 256> lut = table.pixel;
   if (table.anyKeyed) std::replace(lut.begin(), lut.end(), PixelTable::kKeyedOut, kEmptyPixel);
   const std::size_t w = static_cast<std::size_t>(width_);
   const std::span<const std::uint8_t> indices = image.indices;
-  pixels_.reserve(size());
+  Reserve();
   for (int y = 0; y < height_; ++y) {
     const std::size_t from = StoredRow(y, height_, image.interlaced) * w;
     const std::size_t n = from < indices.size() ? std::min(w, indices.size() - from) : 0;

@@ -15,6 +15,8 @@
 // canvas runs many times slower on some CPUs. Snapshots are therefore copied in pieces of
 // kSnapshotPieceBytes, short enough for the C library's vector loop (which picks the
 // direction that keeps its loads clear of its own stores) and never its string instruction.
+// Both the canvas and every snapshot are mapped for writing as a whole before they are
+// written (gif_frame_memory.h).
 #pragma once
 
 #include <array>
@@ -89,6 +91,8 @@ class GifCanvas {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   }
 
+  // Gives the empty canvas its buffer, mapped for writing (gif_frame_memory.h).
+  void Reserve();
   // Makes the buffer from an image covering the whole canvas, without filling it first.
   void StartCovered(const ImageIndices& image, const PixelTable& table);
   // Paints one row of indices at (left, y) through table, cut to the canvas.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -193,11 +194,16 @@ class Decoder {
     if (static_cast<std::int64_t>(pixelCount) > limits_.maxScreenPixels) {
       return Stop(rt::Refusal::kGifImageTooLarge);
     }
-    if (indices_.size() < pixelCount + gif::kLzwSlack) indices_.resize(pixelCount + gif::kLzwSlack);
+    if (indicesSize_ < pixelCount + gif::kLzwSlack) {
+      // Not cleared: the decoder writes every index it reports before anything reads it.
+      indicesSize_ = pixelCount + gif::kLzwSlack;
+      indices_.reset(new std::uint8_t[indicesSize_]);
+    }
+    const std::span<std::uint8_t> indices(indices_.get(), indicesSize_);
 
     gif::ImageData& data = codes_;
     gif::GatherSubBlocks(reader_, data);
-    const gif::LzwResult result = gif::DecodeLzw(data.codes, *minCodeSize, indices_, pixelCount);
+    const gif::LzwResult result = gif::DecodeLzw(data.codes, *minCodeSize, indices, pixelCount);
     if (result.outcome == gif::LzwOutcome::kFailed) return Stop(result.refusal);
     // After the end code, or where the codes ran out, the rest of the image's sub-blocks is
     // stepped over to their terminator: bytes an encoder left after the end code are padding.
@@ -209,7 +215,7 @@ class Decoder {
     if (control_.disposal == 2 || control_.disposal == 3) canvas_.SaveArea(area);
     const gif::PixelTable pixels = gif::MakePixelTable(
         table, control_.transparent ? std::optional<int>(control_.transparentIndex) : std::nullopt);
-    canvas_.Paint({std::span(indices_).first(result.decoded), area, (*flags & 0x40) != 0}, pixels);
+    canvas_.Paint({indices.first(result.decoded), area, (*flags & 0x40) != 0}, pixels);
     return true;
   }
 
@@ -223,7 +229,9 @@ class Decoder {
   Control control_;
   gif::GifCanvas canvas_{width_, height_};
   std::optional<SpriteFrame> pending_;  // the last image's frame, until its pixels are settled
-  std::vector<std::uint8_t> indices_;  // the image being decoded, kept for the next one
+  // The image being decoded, kept for the next one.
+  std::unique_ptr<std::uint8_t[]> indices_;
+  std::size_t indicesSize_ = 0;
   gif::ImageData codes_;               // its code bytes, likewise
   std::vector<SpriteFrame> frames_;
   std::optional<rt::Refusal> stop_;  // why reading stopped; nothing at the trailer

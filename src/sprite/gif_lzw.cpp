@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxWidth = 12;
+// No string is longer: each entry is one index longer than an earlier code's string.
+constexpr std::size_t kMaxString = kMaxCodes;
 
 // Where each code's string lies: a literal's in kLiterals, an entry's in the output (every
 // entry is the output of the code before it plus the first index of the code after, written
@@ -124,7 +126,15 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
     }
     const bool known = code < next;
     const std::size_t len = known ? length[code] : prevLen + 1;
-    if (pos < pixelCount) {
+    if (pixelCount - pos > kMaxString) {
+      // Room for any string: nothing to cut.
+      if (known) {
+        CopyString(where[code], buf + pos, len);
+      } else {
+        CopyString(buf + prevPos, buf + pos, prevLen);
+        buf[pos + prevLen] = buf[prevPos];
+      }
+    } else if (pos < pixelCount) {
       const std::size_t room = pixelCount - pos;
       if (known) {
         CopyString(where[code], buf + pos, std::min(len, room));

@@ -519,6 +519,73 @@ TEST(GifInterlace, RowsComeInFourPassesForEveryHeight) {
   }
 }
 
+// Every frame but the last is a copy of the canvas made in pieces; a screen of 1,200 pixels
+// ends in a part-piece, where a later image lands.
+TEST(GifFrames, EarlierFramesKeepTheirPixelsWhileLaterImagesPaint) {
+  const std::vector<std::uint8_t> indices = Noise(40 * 30, 4, 3);
+  const Bytes gif = GifWriter(40, 30, kPalette)
+                        .Image(WithIndices(40, 30, indices))
+                        .Image(Solid(30, 25, 10, 5, 3))
+                        .Image(Solid(0, 0, 2, 2, 1))
+                        .Trailer()
+                        .bytes();
+  const auto picture = Decode(gif);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->frameCount(), 3);
+  Pixels expected = Mapped(indices, kPalette);
+  EXPECT_TRUE(SamePixels(expected, picture->frame(0).pixels, 40));
+  FillRect(expected, 40, 30, 25, 10, 5, Px(kWhite));
+  EXPECT_TRUE(SamePixels(expected, picture->frame(1).pixels, 40));
+  FillRect(expected, 40, 0, 0, 2, 2, Px(kGreen));
+  EXPECT_TRUE(SamePixels(expected, picture->frame(2).pixels, 40));
+}
+
+// A first image over the whole screen is written without filling the canvas first; it must
+// give what the same image gives on a screen one column wider, where the canvas is filled.
+TEST(GifFrames, FirstImageOverTheWholeScreenPaintsAsOnAFilledCanvas) {
+  constexpr int kW = 9, kH = 11;
+  struct Case {
+    const char* what;
+    bool interlaced;
+    std::optional<std::size_t> cut;
+    GraphicControl control;
+  };
+  const std::vector<Case> cases = {
+      {"straight", false, std::nullopt, {}},
+      {"interlaced", true, std::nullopt, {}},
+      {"interlaced, cut in a later pass", true, std::size_t{14}, {}},
+      {"cut inside the first rows", false, std::size_t{9}, {}},
+      {"transparent index", false, std::nullopt, {.transparent = true, .transparentIndex = 2}},
+      {"interlaced, transparent, disposed", true, std::nullopt,
+       {.disposal = 2, .transparent = true, .transparentIndex = 1}},
+  };
+  const std::vector<std::uint8_t> indices = Noise(kW * kH, 4, 7);
+  const auto gif = [&](const Case& c, int screenWidth) {
+    GifImage image = WithIndices(kW, kH, indices);
+    image.interlaced = c.interlaced;
+    image.cutDataAt = c.cut;
+    GifWriter writer(screenWidth, kH, kPalette);
+    writer.Control(c.control).Image(image);
+    if (!c.cut) writer.Image(Solid(2, 3, 3, 2, 3)).Trailer();
+    return writer.bytes();
+  };
+  for (const Case& c : cases) {
+    const auto covered = Decode(gif(c, kW));
+    const auto wider = Decode(gif(c, kW + 1));
+    ASSERT_TRUE(covered && wider) << c.what;
+    ASSERT_EQ(covered->frameCount(), c.cut ? 1 : 2) << c.what;
+    ASSERT_EQ(wider->frameCount(), covered->frameCount()) << c.what;
+    for (int f = 0; f < covered->frameCount(); ++f) {
+      Pixels left;
+      for (int y = 0; y < kH; ++y) {
+        const auto row = wider->frame(f).pixels.begin() + static_cast<std::ptrdiff_t>(y) * (kW + 1);
+        left.insert(left.end(), row, row + kW);
+      }
+      EXPECT_TRUE(SamePixels(left, covered->frame(f).pixels, kW)) << c.what << ", frame " << f;
+    }
+  }
+}
+
 TEST(GifStops, WhereReadingEndsAndWhatIsKept) {
   const Bytes unknownLabel{0x21, 0x99, 0x01, 0x00, 0x00};
   const Bytes unknownBlock{0x42};

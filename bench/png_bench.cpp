@@ -1,5 +1,6 @@
 // PNG decoding: SpritePicture::LoadFromBytes against libpng's simplified reader on the same
-// bytes, for a sprite-sized RGBA picture.
+// bytes, for a sprite-sized RGBA picture (Png) and a 640 x 480 RGB picture without alpha
+// (PngRgb640x480).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -41,19 +42,42 @@ const std::vector<std::uint8_t>& SpritePng() {
   return png;
 }
 
-void BM_PngOurs(benchmark::State& state) {
-  const std::vector<std::uint8_t>& png = SpritePng();
+// A 640 x 480 RGB picture of gradients and a little noise; default compression.
+const std::vector<std::uint8_t>& RgbPng() {
+  static const std::vector<std::uint8_t> png = [] {
+    fixtures::PngImage image;
+    image.width = 640;
+    image.height = 480;
+    image.colorType = 2;
+    image.rows.resize(static_cast<std::size_t>(640) * 480 * 3);
+    std::uint32_t noise = 2463534242u;
+    std::size_t at = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        image.rows[at++] = static_cast<std::uint8_t>(x * 255 / 639);
+        image.rows[at++] = static_cast<std::uint8_t>(y * 255 / 479);
+        image.rows[at++] = static_cast<std::uint8_t>(128 + 60 * std::sin(x * 0.03) + noise % 4);
+      }
+    }
+    return fixtures::EncodePng(image);
+  }();
+  return png;
+}
+
+void Ours(benchmark::State& state, const std::vector<std::uint8_t>& png, int pixels) {
   for (auto _ : state) {
     sprite::SpritePicture picture;
     const bool ok = picture.LoadFromBytes(png, sprite::kNoColorKey, false);
     if (!ok) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(picture);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels * 4);
 }
 
-void BM_PngReference(benchmark::State& state) {
-  const std::vector<std::uint8_t>& png = SpritePng();
+void Reference(benchmark::State& state, const std::vector<std::uint8_t>& png, int pixels) {
   for (auto _ : state) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -63,17 +87,23 @@ void BM_PngReference(benchmark::State& state) {
       break;
     }
     image.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    std::vector<std::uint8_t> pixelBytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixelBytes.data(), 0, nullptr) == 0) {
       state.SkipWithError("finish_read failed");
     }
     png_image_free(&image);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixelBytes.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels * 4);
 }
 
-BENCHMARK(BM_PngOurs)->Name("Png/ours");
-BENCHMARK(BM_PngReference)->Name("Png/reference");
+BENCHMARK_CAPTURE(Ours, sprite, SpritePng(), kWidth * kHeight)->Name("Png/ours");
+BENCHMARK_CAPTURE(Reference, sprite, SpritePng(), kWidth * kHeight)->Name("Png/reference");
+BENCHMARK_CAPTURE(Ours, rgb, RgbPng(), 640 * 480)
+    ->Name("PngRgb640x480/ours")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Reference, rgb, RgbPng(), 640 * 480)
+    ->Name("PngRgb640x480/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -151,17 +151,14 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
   if (bitDepth == 2 && colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
   // Grey with alpha keeps its alpha: it becomes RGBA with the grey in all three colours.
   if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  // Colour rows come as the engine's pixels themselves: B, G, R, then 255 - alpha, or a zero
-  // (opaque) filler where there is no alpha (RGB files, and any file a bKGD composed).
-  // Palette files are left alone: their tRNS alpha feeds the composition as it stands.
+  // Colour rows always come as 32-bit R, G, B, A, so that they are read straight into the
+  // frame and turned into pixels in place: files without alpha (RGB, and any file a bKGD
+  // composed) get an opaque filler. (libpng's own channel swap and alpha inversion are byte
+  // loops of their own, one pass each; the single pass below does both for less.)
   const bool colourRows = colorType == PNG_COLOR_TYPE_RGB ||
                           colorType == PNG_COLOR_TYPE_RGB_ALPHA ||
                           colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
-  if (colourRows) {
-    png_set_bgr(png);
-    png_set_invert_alpha(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-  }
+  if (colourRows) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   layout.passes =
       png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? 1 : png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -188,15 +185,32 @@ bool ReadHeader(PngReadHandle& handle, MemorySource* src, RowLayout& layout) {
   return true;
 }
 
+// R,G,B,A -> B,G,R,T with T = 255 - A, in place over one row of 32-bit pixels.
+inline std::uint32_t RgbaToPixel(std::uint32_t p) {  // p = 0xAABBGGRR
+  return (~p & 0xFF000000u) | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+void RgbaToPixels(std::uint32_t* row, std::size_t count) {
+  // Blocks of a fixed size let the compiler turn each block into a few vector operations.
+  constexpr std::size_t kBlock = 8;
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) row[i + j] = RgbaToPixel(row[i + j]);
+  }
+  for (; i < count; ++i) row[i] = RgbaToPixel(row[i]);
+}
+
 // Reads every pass into the bitmap rows (which double as libpng's row buffer, so that later
 // passes merge into what earlier ones left) and then the end of the file. At depth 32 the
-// bitmap is the frame's pixels.
+// bitmap is the frame's pixels and its rows are turned into pixels on the last pass.
 bool ReadRows(png_structp png, const RowLayout& layout, std::uint8_t* bitmap) {
   if (setjmp(png_jmpbuf(png))) return false;
+  const bool convert32 = layout.pixelDepth == 32;
   for (int pass = 0; pass < layout.passes; ++pass) {
+    const bool last = pass + 1 == layout.passes;
     std::uint8_t* row = bitmap;
     for (std::uint32_t y = 0; y < layout.height; ++y, row += layout.bitmapRowBytes) {
       png_read_row(png, row, nullptr);
+      if (last && convert32) RgbaToPixels(reinterpret_cast<std::uint32_t*>(row), layout.width);
     }
   }
   png_read_end(png, nullptr);
@@ -240,8 +254,7 @@ rt::Decoded<SpritePicture> DecodeFramedPng(std::span<const std::uint8_t> bytes,
   if (!bitmapBytes) return rt::Refusal::kPictureTooLarge;
   SpriteFrame frame;
   if (layout.pixelDepth == 32) {
-    // 32-bit rows are exactly width pixels wide, already B, G, R, T: the frame's buffer is
-    // the bitmap.
+    // 32-bit rows are exactly width pixels wide: the frame's buffer is the bitmap.
     frame.pixels.resize(static_cast<std::size_t>(layout.width) * layout.height);
     if (!ReadRows(handle.png(), layout, reinterpret_cast<std::uint8_t*>(frame.pixels.data())))
       return handle.refusal();

@@ -52,6 +52,13 @@
 // thus costs at most about 180 MB of frames, with one screen-sized area saved for disposal and
 // one image's index buffer beside them. A failed allocation gives nothing.
 //
+// Memory while decoding: the frames so far, each its own block of the screen's size; one
+// canvas of that size, kept from image to image (the frames are copies of it, and the last
+// frame takes it over, so a single image costs no copy; gif_canvas.h tells how the copies keep
+// clear of the slow cases of the C library's copy); the area saved for disposal; and one
+// image's index buffer and code bytes, both kept for the next image and grown only for a
+// larger one. The canvas and every frame are mapped for writing whole before they are written.
+//
 // Why reading stopped is a refusal (runtime/base/refusal.h): kGifDataEnded, kGifUnknownBlock,
 // kGifUnknownExtension, kGifBlockPastEnd, kGifImageCut, kGifImageTooLarge, kGifLzwCodeSize,
 // kGifLzwBadCode or kGifFrameBudget; nothing at the trailer. Without any frame it is the

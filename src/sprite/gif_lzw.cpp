@@ -30,36 +30,52 @@ constexpr std::array<std::uint8_t, 256 * 16> MakeLiterals() {
 }
 alignas(16) constexpr std::array<std::uint8_t, 256 * 16> kLiterals = MakeLiterals();
 
-// Codes least significant bit first, never reading past the last code byte.
+// Codes least significant bit first, never reading past the last code byte. Bits wait in a
+// 64-bit buffer, refilled a whole byte at a time (8 bytes in one load away from the end).
 class CodeReader {
  public:
   explicit CodeReader(std::span<const std::uint8_t> bytes)
-      : data_(bytes.data()), size_(bytes.size()), totalBits_(bytes.size() * 8) {}
+      : data_(bytes.data()), size_(bytes.size()) {}
 
-  bool Has(int width) const { return bitPos_ + static_cast<std::size_t>(width) <= totalBits_; }
+  // True when width more bits are left.
+  bool Has(int width) {
+    if (count_ < width) Refill();
+    return count_ >= width;
+  }
 
-  // The next code of width bits; Has(width) must hold.
+  // The next code of width bits; Has(width) must have said so.
   int Take(int width) {
-    const std::size_t byte = bitPos_ >> 3;
-    std::uint32_t window = 0;
-    if (byte + 4 <= size_) {
-      std::memcpy(&window, data_ + byte, 4);
-      if constexpr (std::endian::native == std::endian::big) window = __builtin_bswap32(window);
-    } else {
-      for (std::size_t i = 0; byte + i < size_ && i < 4; ++i) {
-        window |= static_cast<std::uint32_t>(data_[byte + i]) << (8 * i);
-      }
-    }
-    const int code = static_cast<int>((window >> (bitPos_ & 7)) & ((1u << width) - 1));
-    bitPos_ += static_cast<std::size_t>(width);
+    const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << width) - 1));
+    bits_ >>= width;
+    count_ -= width;
     return code;
+  }
+
+ private:
+  // Tops the buffer up to at least 56 bits, or with every byte left.
+  void Refill() {
+    if (at_ + 8 <= size_) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + at_, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      bits_ |= word << count_;
+      const int bytes = (63 - count_) >> 3;
+      at_ += static_cast<std::size_t>(bytes);
+      count_ += 8 * bytes;
+      return;
+    }
+    while (count_ <= 56 && at_ < size_) {
+      bits_ |= std::uint64_t{data_[at_++]} << count_;
+      count_ += 8;
+    }
   }
 
  private:
   const std::uint8_t* data_;
   std::size_t size_;
-  std::size_t totalBits_;
-  std::size_t bitPos_ = 0;
+  std::size_t at_ = 0;        // the next byte to go into the buffer
+  std::uint64_t bits_ = 0;    // buffered bits, the next code's lowest
+  int count_ = 0;             // how many
 };
 
 // Copies a string of len indices from from to to; from + len <= to within the output, as

@@ -21,14 +21,14 @@ struct CodeTable {
   std::uint16_t length[kMaxCodes];
 };
 
-// Each index as a 16-byte string for the copies in CopyString; only the first byte counts.
-constexpr std::array<std::uint8_t, 256 * 16> MakeLiterals() {
-  std::array<std::uint8_t, 256 * 16> out{};
-  for (int i = 0; i < 256; ++i)
-    out[static_cast<std::size_t>(i) * 16] = static_cast<std::uint8_t>(i);
+// Every index in order, then room for a 16-byte read past the last: literal i's string is
+// the byte at i (CopyString reads 16 bytes there; only the first counts).
+constexpr std::array<std::uint8_t, 256 + 16> MakeLiterals() {
+  std::array<std::uint8_t, 256 + 16> out{};
+  for (int i = 0; i < 256; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
   return out;
 }
-alignas(16) constexpr std::array<std::uint8_t, 256 * 16> kLiterals = MakeLiterals();
+alignas(16) constexpr std::array<std::uint8_t, 256 + 16> kLiterals = MakeLiterals();
 
 // Codes least significant bit first, never reading past the last code byte. Bits wait in a
 // 64-bit buffer, refilled a whole byte at a time (8 bytes in one load away from the end).
@@ -80,7 +80,7 @@ class CodeReader {
 
 // Copies a string of len indices from from to to; from + len <= to within the output, as
 // every string is copied from output written before it (or from kLiterals). Short strings
-// move as one 16-byte load and store: 16 bytes are always readable at from (kLiterals rows,
+// move as one 16-byte load and store: 16 bytes are always readable at from (kLiterals,
 // or the output's slack) and writable at to (the slack); bytes past len are overwritten by
 // later strings or lie in the slack.
 inline void CopyString(const std::uint8_t* from, std::uint8_t* to, std::size_t len) {
@@ -109,7 +109,7 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
   const std::uint8_t** const where = table.where;
   std::uint16_t* const length = table.length;
   for (int i = 0; i < clear; ++i) {
-    where[i] = kLiterals.data() + static_cast<std::size_t>(i & 0xFF) * 16;
+    where[i] = kLiterals.data() + static_cast<std::size_t>(i & 0xFF);
     length[i] = 1;
   }
   std::uint8_t* const buf = out.data();

@@ -305,4 +305,50 @@ TEST_F(BoxDestroying, TheBoxsDestructionFreesEverythingWithoutEventsOrSounds) {
   EXPECT_TRUE(w->plays().empty());
 }
 
+// Fifty birds of the game's kind: each made from a template, then given the same eight frame
+// files one at a time (the third larger than the rest, so the earlier frames are padded). All
+// of them must hold one copy of the frames: the pool keeps exactly the pixels of one picture of
+// eight frames per distinct look, and every bird's source and display are pooled pictures, so
+// no bird holds pixels of its own. An up-down flipped template adds the flipped frames once.
+TEST(BoxCommands, FiftyBirdsOfTheSameFramesHoldOneCopy) {
+  std::vector<std::vector<std::uint8_t>> files;
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    const int w = k == 2 ? 9 : 7, h = k == 2 ? 6 : 5;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < px.size(); ++i)
+      px[i] = 0xFF000000u | (k * 0x1F0000u + static_cast<std::uint32_t>(i) * 0x0301u);
+    files.push_back(fixtures::EncodePngRgba(w, h, px));
+  }
+  constexpr std::size_t kOnePicture = 8 * 9 * 6 * sizeof(std::uint32_t);
+  struct Case {
+    const char* what;
+    std::int32_t turnType;
+    std::size_t entries;  // distinct pictures: the frames, and their flipped look
+  };
+  for (const Case c : {Case{"as read", 0, 1}, Case{"flipped up-down", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    sprite::CartoonObjectData bird;
+    bird.angle = 90;
+    bird.TurnType = c.turnType;
+    BoxWindow w({bird});
+    for (int b = 0; b < 50; ++b) {
+      const ObjectId id = animbox::CreateObject(w.runtime, kBox, boxtest::TemplateRef(0), 0, b);
+      for (const auto& file : files) animbox::AddObjectPicture(w.runtime, kBox, id, file);
+    }
+    const animbox::PicturePool& pool = w.box->store().pool();
+    EXPECT_EQ(pool.entryCount(), c.entries);
+    EXPECT_EQ(pool.heldBytes(), c.entries * kOnePicture);
+    const animbox::SpriteObject& first = *w.box->store().objects().front();
+    ASSERT_TRUE(first.look.source && first.look.display);
+    EXPECT_EQ(first.look.source->frameCount(), 8);
+    EXPECT_EQ(first.look.source == first.look.display, c.turnType == 0);
+    ASSERT_EQ(w.box->store().objects().size(), 50u);
+    for (const auto& o : w.box->store().objects()) {
+      EXPECT_EQ(o->look.source, first.look.source.get()) << "bird " << o->id;
+      EXPECT_EQ(o->look.display, first.look.display.get()) << "bird " << o->id;
+    }
+    EXPECT_EQ(pool.RefCount(first.look.display.get()), c.turnType == 0 ? 100 : 50);
+  }
+}
+
 }  // namespace

@@ -56,23 +56,31 @@ void SpritePicture::AppendFrames(const SpritePicture* other) {
   const std::int32_t newH = std::max(oldH, other->height_);
   const std::size_t newCount = static_cast<std::size_t>(newW) * static_cast<std::size_t>(newH);
 
-  std::vector<SpriteFrame> result;
-  result.reserve((empty() ? 0 : frames_.size()) + other->frames_.size());
-  auto place = [&](const SpriteFrame& f, std::int32_t w, std::int32_t h) {
+  auto padded = [&](const SpriteFrame& f, std::int32_t w, std::int32_t h) {
     SpriteFrame out{f.colorKey, f.delayMs, {}};
-    if (w == newW && h == newH) {
-      out.pixels = f.pixels;
-    } else {
-      out.pixels.assign(newCount, kEmptyPixel);
-      const ConstSpriteView from(f.pixels, w, h);
-      CopyPixels({out.pixels, newW, newH}, {0, 0}, from, from.bounds());
-    }
-    result.push_back(std::move(out));
+    out.pixels.assign(newCount, kEmptyPixel);
+    const ConstSpriteView from(f.pixels, w, h);
+    CopyPixels({out.pixels, newW, newH}, {0, 0}, from, from.bounds());
+    return out;
   };
-  if (!empty()) {
-    for (const SpriteFrame& f : frames_) place(f, oldW, oldH);
+  // Everything that may fail to allocate happens before this picture's frames are touched.
+  std::vector<SpriteFrame> added;
+  added.reserve(other->frames_.size());
+  for (const SpriteFrame& f : other->frames_) {
+    if (other->width_ == newW && other->height_ == newH) added.push_back(f);
+    else added.push_back(padded(f, other->width_, other->height_));
   }
-  for (const SpriteFrame& f : other->frames_) place(f, other->width_, other->height_);
+  std::vector<SpriteFrame> result;
+  result.reserve((empty() ? 0 : frames_.size()) + added.size());
+  if (!empty()) {
+    if (oldW == newW && oldH == newH) {
+      // The size stays: the frames move over as they are, without a copy of their pixels.
+      for (SpriteFrame& f : frames_) result.push_back(std::move(f));
+    } else {
+      for (const SpriteFrame& f : frames_) result.push_back(padded(f, oldW, oldH));
+    }
+  }
+  for (SpriteFrame& f : added) result.push_back(std::move(f));
 
   width_ = newW;
   height_ = newH;

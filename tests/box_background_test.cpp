@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -127,6 +128,26 @@ TEST(StretchSmooth, KeepsAPictureExactAtOneToOneAndAFlatPictureFlatAtAnySize) {
     EXPECT_TRUE(SamePixels(expected, StretchSmooth(flat.view(), s[0], s[1], 0), s[0]))
         << s[0] << " x " << s[1];
   }
+}
+
+TEST(StretchSmooth, GivesTheSamePixelsInAnyNumberOfBands) {
+  // Half-transparent pixels too, so that the fill takes part; shrinking one axis and growing
+  // the other, so that both filters run at every band's first rows.
+  std::vector<std::uint32_t> px = fixtures::GradientArgb(301, 97, true);
+  for (std::size_t i = 0; i < px.size(); i += 7) px[i] = (px[i] & 0x00FFFFFFu) | 0x80000000u;
+  const rt::Bitmap picture = MakeBitmap(301, 97, px);
+  for (const auto& size : {std::array<int, 2>{211, 163}, std::array<int, 2>{640, 48}}) {
+    const std::vector<std::uint32_t> one = StretchSmooth(picture.view(), size[0], size[1], 0x336699, 1);
+    ASSERT_EQ(one.size(), static_cast<std::size_t>(size[0] * size[1]));
+    for (const int bands : {2, 3, 4, 7, 0}) {
+      EXPECT_TRUE(SamePixels(one, StretchSmooth(picture.view(), size[0], size[1], 0x336699, bands),
+                             size[0]))
+          << size[0] << " x " << size[1] << " in " << bands << " bands";
+    }
+  }
+  // More bands than rows: one a row.
+  EXPECT_TRUE(SamePixels(StretchSmooth(picture.view(), 50, 3, 0, 1),
+                         StretchSmooth(picture.view(), 50, 3, 0, 8), 50));
 }
 
 TEST(StretchSmooth, KeepsAGradientMonotonicAndNeverSamplesNearest) {

@@ -69,8 +69,11 @@ constexpr std::uint32_t OverFill(std::uint32_t argb, std::uint32_t fill) {
 // side, so the side limit keeps them within a few megabytes while a picture may be one row of
 // 2^25 pixels; the layer then shows the fill.)
 inline constexpr int kMaxSmoothStretchSide = 65536;
+// StretchSmooth makes a large result is made in bands of rows by up to four threads at once (one a band of 128 Ki
+// pixels, no more than the machine has cores); `threads` > 0 asks for exactly that many bands
+// instead (at most one a row). The pixels are the same however many there are.
 std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
-                                         std::uint32_t fill);
+                                         std::uint32_t fill, int threads = 0);
 
 // The layer for a client area of width x height: an empty layer when a side is <= 0 or the
 // size is beyond rt::PictureSizeAllowed; otherwise the picture decoded from `pic` placed by

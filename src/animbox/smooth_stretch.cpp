@@ -3,12 +3,16 @@
 // Each axis gets a table of taps (source index, weight) per output index; the picture is then
 // filtered row by row horizontally and the filtered rows are combined vertically. Only the two
 // most recent filtered source rows are kept, because the taps of successive output rows never
-// go back further than that, so memory stays a few rows however large the picture.
+// go back further than that, so memory stays a few rows however large the picture. A large
+// layer is made in bands of rows by up to four threads, each with its own few rows.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "animbox/box_background.h"
@@ -22,6 +26,10 @@ namespace {
 constexpr int kChannels = 4;
 constexpr int kColours = 3;
 constexpr std::array<int, kColours> kShifts = {16, 8, 0};
+// Layers of at least this many pixels a band are split into bands made by threads of their
+// own, at most kMaxBands of them (and no more than the machine has cores).
+constexpr std::size_t kPixelsPerBand = 128 * 1024;
+constexpr std::size_t kMaxBands = 4;
 
 // The taps of one axis scaled from `from` to `to` pixels: output i reads the sources
 // first[i] .. first[i] + count[i] - 1 with weights[offset[i] ..].
@@ -163,7 +171,7 @@ std::uint32_t ToByte(float v) {
 }  // namespace
 
 std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w, int h,
-                                         std::uint32_t fill) {
+                                         std::uint32_t fill, int threads) {
   const auto sideFits = [](int side) { return side <= kMaxSmoothStretchSide; };
   if (!rt::PictureSizeAllowed(w, h) || picture.empty() ||
       !rt::PictureSizeAllowed(picture.width(), picture.height()) || !sideFits(w) ||
@@ -172,21 +180,43 @@ std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w
   }
   const AxisFilter horizontal = MakeFilter(picture.width(), w);
   const AxisFilter vertical = MakeFilter(picture.height(), h);
-  FilteredRows rows(picture, horizontal, w, fill);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
-  std::vector<float> acc(static_cast<std::size_t>(w) * kChannels);
-  for (int y = 0; y < h; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    for (int k = 0; k < vertical.count[y]; ++k) {
-      const float weight = vertical.weights[vertical.offset[y] + k];
-      AddWeighted(acc.data(), rows.Row(vertical.first[y] + k).data(), weight, acc.size());
+  // Output rows y0 .. y1 - 1. Each row depends only on the filters and the picture, so bands of
+  // rows may be made apart, each with source rows of its own, and give the same pixels.
+  const auto band = [&](int y0, int y1) {
+    FilteredRows rows(picture, horizontal, w, fill);
+    std::vector<float> acc(static_cast<std::size_t>(w) * kChannels);
+    for (int y = y0; y < y1; ++y) {
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      for (int k = 0; k < vertical.count[y]; ++k) {
+        const float weight = vertical.weights[vertical.offset[y] + k];
+        AddWeighted(acc.data(), rows.Row(vertical.first[y] + k).data(), weight, acc.size());
+      }
+      std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        const float* v = acc.data() + static_cast<std::size_t>(x) * kChannels;
+        dst[x] = (ToByte(v[0]) << 16) | (ToByte(v[1]) << 8) | ToByte(v[2]);
+      }
     }
-    std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      const float* v = acc.data() + static_cast<std::size_t>(x) * kChannels;
-      dst[x] = (ToByte(v[0]) << 16) | (ToByte(v[1]) << 8) | ToByte(v[2]);
+  };
+  // A large layer (the game's field) is made by a few threads at once, band by band.
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads)
+                                         : std::min({pixels / kPixelsPerBand, kMaxBands, cores});
+  const int bands = static_cast<int>(std::clamp<std::size_t>(wanted, 1, static_cast<std::size_t>(h)));
+  std::vector<std::future<void>> others;  // destroyed (so waited for) before what they use
+  for (int b = 1; b < bands; ++b) {
+    const int y0 = static_cast<int>(static_cast<std::int64_t>(h) * b / bands);
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(h) * (b + 1) / bands);
+    try {
+      others.push_back(std::async(std::launch::async, band, y0, y1));
+    } catch (const std::system_error&) {
+      band(y0, y1);  // no thread to spare: made here
     }
   }
+  band(0, static_cast<int>(static_cast<std::int64_t>(h) / bands));
+  for (std::future<void>& f : others) f.get();  // a band's failure to allocate comes out here
   return out;
 }
 

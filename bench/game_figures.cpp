@@ -8,9 +8,13 @@
 //              after the greeting was dismissed, as a percentage of one core
 //   memory     VmHWM (the peak resident set) just before Esc
 //   exit       the program's exit status after Esc and how long it took
+// and before them, with --breakdown N, where the start-up goes: startup_breakdown (the game's own
+// start in a program that times each step up to the first present) run N times under the same
+// server, the median of each step.
 //
 //   game_figures [--starts N] [--cpu-seconds S] [--scale F] [--frames DIR] [--memory-goal-mb M]
-//     defaults: 5 starts, 20 s, scale 1, the build's own frames, 100 MB.
+//                [--breakdown N]
+//     defaults: 5 starts, 20 s, scale 1, the build's own frames, 100 MB, no breakdown.
 // --scale F runs the game as on a desktop scaled by F (BIRDSHOOT_SCALE=F) on a screen F times
 // 1024 x 768, so the window and every present are F times as large each way.
 // --frames DIR runs a copy of the game from a folder of its own with DIR's n1.png .. n8.png
@@ -26,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,12 +186,68 @@ void EndQuietly(ChildProcess& game) {
 
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs startup_breakdown `runs` times and prints the median of each of its steps; false when a
+// run failed.
+bool PrintBreakdown(const std::string& display, int scale, int runs) {
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("birdshoot_breakdown_" + std::to_string(::getpid()) + ".txt"))
+                              .string();
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<double>> steps;
+  for (int run = 0; run < runs; ++run) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        Clock::now().time_since_epoch())
+                        .count();
+    auto child = ChildProcess::Start(BIRDSHOOT_BREAKDOWN_EXE,
+                                     {{"DISPLAY", display},
+                                      {"SDL_VIDEODRIVER", "x11"},
+                                      {"SDL_AUDIODRIVER", "dummy"},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"GDK_SCALE", std::nullopt},
+                                      {"BIRDSHOOT_SCALE", std::to_string(scale)},
+                                      {"BIRDSHOOT_EXEC_NS", std::to_string(ns)}},
+                                     log);
+    if (!child) return false;
+    const auto status = child->WaitExit(10s);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+      if (!status) child->Kill();
+      std::fprintf(stderr, "startup_breakdown run %d failed\n", run + 1);
+      return false;
+    }
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      const std::string name = line.substr(0, tab);
+      if (!steps.contains(name)) order.push_back(name);
+      steps[name].push_back(std::atof(line.c_str() + tab + 1));
+    }
+  }
+  std::filesystem::remove(log);
+  std::printf("where start-up goes (startup_breakdown, median of %d runs):\n", runs);
+  double total = 0;
+  for (const std::string& name : order) {
+    const double ms = Median(steps[name]);
+    total += ms;
+    std::printf("  %-14s %8.2f ms   (total %8.2f ms)\n", name.c_str(), ms, total);
+  }
+  std::printf("\n");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int starts = 5;
   double cpuSeconds = 20;
   int scale = 1;
+  int breakdownRuns = 0;
   long memoryGoalMb = kDefaultMemoryGoalMb;
   std::string frames;
   for (int i = 1; i < argc; i += 2) {
@@ -196,10 +258,11 @@ int main(int argc, char** argv) {
     else if (value != nullptr && option == "--scale") scale = std::clamp(std::atoi(value), 1, 4);
     else if (value != nullptr && option == "--frames") frames = value;
     else if (value != nullptr && option == "--memory-goal-mb") memoryGoalMb = std::max(1, std::atoi(value));
+    else if (value != nullptr && option == "--breakdown") breakdownRuns = std::max(0, std::atoi(value));
     else {
       std::fprintf(stderr,
                    "usage: %s [--starts N] [--cpu-seconds S] [--scale F] [--frames DIR]"
-                   " [--memory-goal-mb M]\n",
+                   " [--memory-goal-mb M] [--breakdown N]\n",
                    argv[0]);
       return 1;
     }
@@ -230,6 +293,8 @@ int main(int argc, char** argv) {
               " watched\n",
               exe.c_str(), frames.empty() ? "" : ", frames from ", frames.c_str(),
               server->display().c_str(), 1024 * scale, 768 * scale, scale, points.size());
+
+  if (breakdownRuns > 0 && !PrintBreakdown(server->display(), scale, breakdownRuns)) return 1;
 
   // Start-up: every run but the last is ended as soon as it has been timed.
   std::vector<double> frameMs;

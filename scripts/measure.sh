@@ -5,6 +5,8 @@
 # status after Esc (goal: 0). Prints one line per figure with its goal and whether it was met.
 # Installs missing Debian packages first (as root; otherwise says which to install).
 #   STARTS       start-ups to time (default 5)
+#   BREAKDOWN    runs of startup_breakdown, which times each step of the start-up up to the
+#                first present, printed as medians before the figures (default 5; 0: none)
 #   CPU_SECONDS  seconds of the release over which the CPU share is taken (default 20)
 #   JOBS         parallel build jobs (default: the number of cores)
 #   SCALE        the desktop scale the game runs at (default 1; 2 is a high-density display)
@@ -19,8 +21,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-$(nproc)}" --target birdshoot game_figures \
-  make_hostile_frames
-args=(--starts "${STARTS:-5}" --cpu-seconds "${CPU_SECONDS:-20}" --scale "${SCALE:-1}")
+  startup_breakdown make_hostile_frames
+args=(--starts "${STARTS:-5}" --breakdown "${BREAKDOWN:-5}" --cpu-seconds "${CPU_SECONDS:-20}" --scale "${SCALE:-1}")
 frames="${FRAMES:-}"
 if [[ -n "${HOSTILE:-}" ]]; then
   frames="$(mktemp -d)"

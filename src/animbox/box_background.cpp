@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <new>
 #include <optional>
 
@@ -210,7 +212,34 @@ void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const Backgro
   }
 }
 
+void CartoonBox::StartFirstBackground() {
+  const rt::Size s = clientSize();
+  try {
+    // The builder gets copies: a property write may change the box's own settings meanwhile
+    // (it waits for the build first, but only after the new value is in place).
+    firstBackground_ = std::async(
+        std::launch::async, [s, color = properties_.BackColor, pic = properties_.pic,
+                             mode = properties_.PicDrawMode] {
+          return BuildBackground(s.width, s.height, color, pic, mode);
+        });
+  } catch (const std::exception&) {
+    // No thread, or no memory for the copies: built here and now instead.
+    firstBackground_ = {};
+    EnsureBackground();
+  }
+}
+
+void CartoonBox::FinishFirstBackground() const {
+  if (!firstBackground_.valid()) return;
+  try {
+    background_ = firstBackground_.get();
+  } catch (const std::bad_alloc&) {
+    background_ = {};  // as RebuildBackground
+  }
+}
+
 void CartoonBox::RebuildBackground() {
+  FinishFirstBackground();  // its result is replaced, but its thread must be done
   const rt::Size s = clientSize();
   try {
     background_ = BuildBackground(s.width, s.height, properties_.BackColor, properties_.pic,
@@ -221,6 +250,7 @@ void CartoonBox::RebuildBackground() {
 }
 
 void CartoonBox::EnsureBackground() {
+  FinishFirstBackground();
   const rt::Size s = clientSize();
   if (background_.empty() || background_.width != s.width || background_.height != s.height)
     RebuildBackground();

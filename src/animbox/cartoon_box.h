@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -146,8 +147,11 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   void RebuildBackground();
   // Rebuilds the layer only when it is missing or its size differs from the client size.
   void EnsureBackground();
-  // The background layer as last built.
-  const BackgroundLayer& background() const { return background_; }
+  // The background layer as last built (waiting for the first build when it still runs).
+  const BackgroundLayer& background() const {
+    FinishFirstBackground();
+    return background_;
+  }
 
   // --- The tick (box_tick.cpp) ---------------------------------------------------------------
   // Timer 1: hover watch, the watched keys, the steered object, the object scan (expiry, frame
@@ -241,7 +245,13 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   std::shared_ptr<RepaintThrottle> throttle_;
   BoxProperties properties_;
   std::optional<DrawingTools> tools_;
-  BackgroundLayer background_;
+  // The box's first layer is built on a thread of its own while the window's other controls
+  // are made; whatever needs the layer first (painting, a rebuild, a size change) waits for it
+  // and takes it over. Mutable: the layer's reader is const.
+  void StartFirstBackground();
+  void FinishFirstBackground() const;
+  mutable BackgroundLayer background_;
+  mutable std::future<BackgroundLayer> firstBackground_;
   bool timerRunning_ = false;
   std::int32_t pressedId_ = 0;
   std::int32_t hoverId_ = 0;

@@ -85,8 +85,9 @@ CartoonBox::CartoonBox(const rt::ControlInit& init, BoxProperties properties,
     SetTimer(kBoxTimerId, kBoxTimerPeriodMs);
     timerRunning_ = true;
   }
-  ApplyBorder();
-  EnsureBackground();
+  // As ApplyBorder, with the layer built meanwhile.
+  StartFirstBackground();
+  Invalidate();
 }
 
 CartoonBox::~CartoonBox() = default;  // the store frees its objects without events
@@ -95,6 +96,7 @@ void CartoonBox::OnDestroy() {
   if (timerRunning_) KillTimer(kBoxTimerId);
   timerRunning_ = false;
   store_.Clear();
+  FinishFirstBackground();
   background_ = {};
   tools_.reset();
   pressedId_ = hoverId_ = 0;

@@ -1,11 +1,14 @@
 // birdshoot: the game on the real window system.
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "game/game.h"
 #include "runtime/core/error_box.h"
 #include "runtime/core/files.h"
 #include "runtime/core/runtime.h"
 #include "runtime/sdl/sdl_backend.h"
+#include "runtime/text/font.h"
 
 namespace {
 constexpr const char* kLoadFailed = "载入启动窗口失败";
@@ -13,7 +16,16 @@ constexpr const char* kLoadFailed = "载入启动窗口失败";
 
 int main() {
   rt::EnterRunDirectory();  // where it is started from plays no part
+  // The font service (fontconfig reads its configuration and font list) starts beside the
+  // window system's connection instead of after it, when the score label makes its font.
+  std::thread fonts;
+  try {
+    fonts = std::thread(rt::Font::StartFontService);
+  } catch (const std::system_error&) {
+    // No thread to spare: the label starts the service itself.
+  }
   std::unique_ptr<rt::SdlBackend> backend = rt::SdlBackend::Create();
+  if (fonts.joinable()) fonts.join();
   if (!backend) rt::FailWithRuntimeError(nullptr, kLoadFailed);
   rt::Runtime runtime(*backend);
   if (!game::RunGame(runtime)) rt::FailWithRuntimeError(&runtime, kLoadFailed);

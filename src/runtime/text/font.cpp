@@ -415,6 +415,8 @@ std::shared_ptr<const Font> Font::Create(const FontRecord& record) {
   return std::make_shared<FreeTypeFont>(record, FontLibrary::Shared());
 }
 
+void Font::StartFontService() { FontLibrary::Shared(); }
+
 std::shared_ptr<const Font> Font::DefaultGui() {
   // The platform's stock GUI font, made once.
   static const std::shared_ptr<const Font> font = [] {

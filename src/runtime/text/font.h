@@ -33,6 +33,11 @@ class Font {
   static std::shared_ptr<const Font> Create(const FontRecord& record);
   // The platform's default GUI font: the fallback face, 12-pixel character height, weight 400.
   static std::shared_ptr<const Font> DefaultGui();
+  // Starts the process's font service (FreeType, and fontconfig's configuration and font list)
+  // unless it has started already, and returns once it runs. Every font starts it on first use;
+  // a program may call this on a thread of its own early, so that its first font does not wait.
+  // Any thread.
+  static void StartFontService();
 
   virtual ~Font() = default;
 

@@ -213,6 +213,10 @@ void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const Backgro
 }
 
 void CartoonBox::StartFirstBackground() {
+  if (properties_.pic.empty()) {  // the fill alone: nothing worth a thread
+    EnsureBackground();
+    return;
+  }
   const rt::Size s = clientSize();
   try {
     // The builder gets copies: a property write may change the box's own settings meanwhile

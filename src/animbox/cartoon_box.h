@@ -245,8 +245,8 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   std::shared_ptr<RepaintThrottle> throttle_;
   BoxProperties properties_;
   std::optional<DrawingTools> tools_;
-  // The box's first layer is built on a thread of its own while the window's other controls
-  // are made; whatever needs the layer first (painting, a rebuild, a size change) waits for it
+  // The box's first layer, when it has a picture to decode, is built on a thread of its own
+  // while the window's other controls are made; whatever needs the layer first (painting, a rebuild, a size change) waits for it
   // and takes it over. Mutable: the layer's reader is const.
   void StartFirstBackground();
   void FinishFirstBackground() const;

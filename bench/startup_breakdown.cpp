@@ -123,6 +123,7 @@ class TimedBackend final : public rt::Backend {
     real_.SetCursor(window, shape);
   }
   PointerState QueryPointer() override { return real_.QueryPointer(); }
+  bool KeyHeld(rt::VirtualKey key) override { return real_.KeyHeld(key); }
   std::optional<rt::InputEvent> WaitEvent(std::optional<std::uint32_t> deadline) override {
     return real_.WaitEvent(deadline);
   }

@@ -110,6 +110,9 @@ class TimedBackend final : public rt::Backend {
   rt::Point WindowPosition(rt::WindowHandle window) override {
     return real_.WindowPosition(window);
   }
+  PaintBuffer PresentBuffer(rt::WindowHandle window) override {
+    return real_.PresentBuffer(window);
+  }
   void Present(rt::WindowHandle window, const rt::ConstXrgbView& frame,
                std::span<const rt::Rect> dirty) override {
     if (window == main_) Note("first paint");

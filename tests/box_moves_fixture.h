@@ -48,6 +48,7 @@ inline animbox::ObjectId Place(BoxWindow& w, double x, double y,
   animbox::SpriteObject* o = w.box->store().FindObject(id);
   o->left = x;
   o->top = y;
+  w.box->store().Refile(*o);
   return id;
 }
 

@@ -4,36 +4,11 @@
 #include <cstdint>
 
 #include "animbox/cartoon_box.h"
+#include "animbox/first_overlap.h"
 #include "runtime/core/runtime.h"
 #include "sprite/pixel_tests.h"
 
 namespace animbox {
-
-namespace {
-
-// The first object of the scan that the mover may collide with and overlaps at its new place,
-// or null. The list is walked from the top; objects below the mover's layer end the walk.
-const SpriteObject* FirstOverlap(const ObjectStore& store, const SpriteObject& mover) {
-  const auto& list = store.objects();
-  const int x = mover.PixelLeft();
-  const int y = mover.PixelTop();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const SpriteObject& other = **it;
-    if (other.layer < mover.layer) break;
-    if (&other == &mover || !other.collideAllowed || other.layer != mover.layer ||
-        other.type == mover.type) {
-      continue;
-    }
-    if (sprite::FramesOverlap({mover.look.display.get(), {x, y}, mover.animation.frameIndex},
-                              {other.look.display.get(), {other.PixelLeft(), other.PixelTop()},
-                               other.animation.frameIndex})) {
-      return &other;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 EventResult CartoonBox::SetPosition(SpriteObject& object, double left, double top) {
   const std::int32_t newX = TruncateToPixel(left);
@@ -52,6 +27,7 @@ EventResult CartoonBox::SetPosition(SpriteObject& object, double left, double to
   store_.InvalidateObject(object);
   object.left = left;
   object.top = top;
+  store_.Refile(object);
   store_.InvalidateObject(object);
   return store_.RaiseEvent(kObjectPositionChangedEvent, {id, newX, newY}, id);
 }

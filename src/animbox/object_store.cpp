@@ -91,24 +91,31 @@ ObjectStore::ObjectStore(Host& host, rt::UnitRef unit, std::size_t poolBudget)
 ObjectStore::~ObjectStore() { Clear(); }
 
 void ObjectStore::Clear() {
+  grid_.Clear();
+  byId_.clear();
   objects_.clear();  // every reference into the pool goes with its object
   nextId_ = 1;
 }
 
 SpriteObject* ObjectStore::FindObject(ObjectId id) const {
   if (id <= 0) return nullptr;
-  for (const auto& o : objects_) {
-    if (o->id == id) return o.get();
-  }
-  return nullptr;
+  const auto found = byId_.find(id);
+  return found != byId_.end() ? found->second : nullptr;
 }
 
 int ObjectStore::IndexOf(ObjectId id) const {
-  if (id <= 0) return -1;
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i]->id == id) return static_cast<int>(i);
-  }
-  return -1;
+  const SpriteObject* o = FindObject(id);
+  if (o == nullptr) return -1;
+  const auto at = std::lower_bound(
+      objects_.begin(), objects_.end(), o,
+      [](const std::unique_ptr<SpriteObject>& a, const SpriteObject* b) {
+        return a->layer != b->layer ? a->layer < b->layer : a->place.rank < b->place.rank;
+      });
+  return static_cast<int>(at - objects_.begin());
+}
+
+void ObjectStore::Refile(SpriteObject& object) {
+  if (object.place.rank != 0) grid_.Refile(object);  // rank 0: not in the store yet
 }
 
 void ObjectStore::StartIdsAt(ObjectId first) { nextId_ = first > 0 ? first : 0; }
@@ -116,22 +123,33 @@ void ObjectStore::StartIdsAt(ObjectId first) { nextId_ = first > 0 ? first : 0; 
 ObjectId ObjectStore::CreateObject(const ObjectTemplate* from, std::int32_t left,
                                    std::int32_t top, bool visible, std::string name) {
   // Ids are never reused: once INT32_MAX is handed out no object can be made any more.
-  if (nextId_ <= 0) return 0;
+  if (nextId_ <= 0 || byId_.contains(nextId_)) return 0;
+  const ObjectId id = nextId_;
   ObjectList::iterator at;
   try {
     auto object = std::make_unique<SpriteObject>();
     FillObject(*object, from, left, top, visible, std::move(name));
+    grid_.Reserve(objects_.size() + 1);
+    const auto indexed = byId_.emplace(id, object.get()).first;
     at = std::upper_bound(objects_.begin(), objects_.end(), object->layer,
                           [](std::int32_t layer, const std::unique_ptr<SpriteObject>& other) {
                             return layer < other->layer;
                           });
-    at = objects_.insert(at, std::move(object));
+    try {
+      at = objects_.insert(at, std::move(object));
+    } catch (const std::bad_alloc&) {
+      byId_.erase(indexed);
+      throw;
+    }
   } catch (const std::bad_alloc&) {
     return 0;  // an object that did not get into the list drops its references with itself
   }
-  const ObjectId id = (*at)->id = nextId_;
+  SpriteObject& made = **at;
+  made.id = id;
+  made.place.rank = ++taken_;
+  grid_.Refile(made);
   nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
-  InvalidateObject(**at);
+  InvalidateObject(made);
   if (from != nullptr && !from->data.CreateSound.empty()) host_.PlaySound(from->data.CreateSound);
   return id;
 }
@@ -158,12 +176,12 @@ void ObjectStore::FillObject(SpriteObject& o, const ObjectTemplate* from, std::i
 
 void ObjectStore::RebuildDisplayPicture(SpriteObject& o) {
   o.look.display.reset();
-  if (!o.look.source) return;
   try {
-    o.look.display = BuildDisplayPicture(o);
+    if (o.look.source) o.look.display = BuildDisplayPicture(o);
   } catch (const std::bad_alloc&) {
     // no memory for the transformed copy: nothing to show
   }
+  Refile(o);
 }
 
 PictureRef ObjectStore::BuildDisplayPicture(const SpriteObject& o) {
@@ -233,6 +251,8 @@ EventResult ObjectStore::DestroyAt(int index) {
   const auto at = objects_.begin() + IndexOf(id);
   std::unique_ptr<SpriteObject> object = std::move(*at);
   objects_.erase(at);
+  byId_.erase(id);
+  grid_.Remove(*object);
   InvalidateObject(*object);
   if (object->sounds.destroy) host_.PlaySound(*object->sounds.destroy);
   return kAllWell;  // its pictures and sounds go back to the pool with it

@@ -2,7 +2,9 @@
 // commands' operations on them.
 //
 // The store keeps its objects (SpriteObject) in drawing order: sorted by layer, ascending, the
-// newest last within a layer; the last object is the topmost for hit tests. Pictures and
+// newest last within a layer; the last object is the topmost for hit tests. An object's layer
+// never changes once it is in the list, so the list is also sorted by (layer, place.rank),
+// the rank being the store's count of objects taken in. Pictures and
 // sounds are shared through the store's PicturePool and held by the objects as PoolRefs. Ids
 // start at 1 and are never reused while the store lives: once INT32_MAX has been handed out,
 // CreateObject makes nothing and gives 0.
@@ -17,6 +19,14 @@
 //   animbox::ObjectStore store(host, {windowId, unitId});
 //   const animbox::ObjectId id = store.CreateObject(nullptr, 10, 20, true, "bird");
 //   store.AddObjectPicture(id, pngBytes, -1, 10);
+//
+// Lookup: beside the list the store keeps a hash map from id to object, so FindObject, and with
+// it the "is the object still there?" test after every event, takes constant time; IndexOf
+// finds the object by id and its position by a binary search on (layer, rank), O(log n).
+// Beside them the store keeps its collision grid (collision_grid.h), the broad phase of the
+// collision rule (first_overlap.h). The grid files objects by place and display picture: those
+// change through SetPosition, RebuildDisplayPicture and AddDecodedPicture, which refile the
+// object; code that writes `left`, `top` or the display picture itself calls Refile afterwards.
 //
 // Events: every operation that raises one (destruction raises ObjectDestroying) learns
 // afterwards whether the box (kBoxDestroyed) or the object concerned (kObjectDestroyed) went in
@@ -38,10 +48,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "animbox/box_events.h"
 #include "animbox/box_limits.h"
+#include "animbox/collision_grid.h"
 #include "animbox/picture_pool.h"
 #include "animbox/sprite_object.h"
 #include "runtime/core/events.h"
@@ -124,12 +136,15 @@ class ObjectStore {
   // The id the next object will get; 0 once the ids are used up.
   ObjectId nextId() const { return nextId_; }
   // Makes `first` the next id (0 or less: the ids are used up), so that tests reach the end of
-  // the id range without making two billion objects.
+  // the id range without making two billion objects. Never an id in use: CreateObject makes
+  // nothing (and gives 0) where the next id names a live object.
   void StartIdsAt(ObjectId first);
-  // The object with that id, or null (ids of 0 or less find nothing).
+  // The object with that id, or null (ids of 0 or less find nothing). Constant time.
   SpriteObject* FindObject(ObjectId id) const;
-  // The object's list position, or -1.
+  // The object's list position, or -1. O(log n).
   int IndexOf(ObjectId id) const;
+  // The collision grid over the objects.
+  const CollisionGrid& grid() const { return grid_; }
   // Frees every object without events or sounds (the pool empties with them); ids start
   // again at 1. The box's own destruction.
   void Clear();
@@ -195,6 +210,9 @@ class ObjectStore {
   // transform that yields nothing, a copy that could exceed kMaxObjectPictureBytes
   // (DisplayWithinBudget) or one the pool or memory cannot take: no display picture.
   void RebuildDisplayPicture(SpriteObject& object);
+  // Files the object in the collision grid where its place and display picture put it now;
+  // for whoever changed `left`, `top` or the display picture without the store. Never throws.
+  void Refile(SpriteObject& object);
   // Marks the object's rectangle (whole-pixel position, display size), clipped to the client
   // area, for painting when the object is visible and its display picture is not empty.
   void InvalidateObject(const SpriteObject& object);
@@ -224,7 +242,10 @@ class ObjectStore {
   rt::UnitRef unit_;
   PicturePool pool_;    // before the objects: their references go first
   ObjectList objects_;
+  std::unordered_map<ObjectId, SpriteObject*> byId_;
+  CollisionGrid grid_;
   ObjectId nextId_ = 1;
+  std::uint64_t taken_ = 0;  // objects taken in so far: the last rank given
 };
 
 }  // namespace animbox

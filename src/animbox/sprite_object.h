@@ -106,6 +106,19 @@ struct ObjectSounds {
   SoundRef collided;
 };
 
+// Where the store keeps an object; only the store (ObjectStore and its CollisionGrid) writes
+// it. `rank` orders the objects of one layer as the list does (the store's creation count, never
+// reset); the cell fields say where the collision grid has the object filed.
+struct StorePlace {
+  std::uint64_t rank = 0;
+  std::int32_t cellLeft = 0;  // the cells cellLeft..cellRight x cellTop..cellBottom, inclusive
+  std::int32_t cellTop = 0;
+  std::int32_t cellRight = -1;
+  std::int32_t cellBottom = -1;
+  std::int32_t wideSlot = -1;  // position on the grid's list of wide objects, or -1
+  bool filed = false;
+};
+
 // The fields that painting and the hit test read for every object come first, so that a
 // walk over the list touches as few cache lines as it can.
 struct SpriteObject {
@@ -125,6 +138,7 @@ struct SpriteObject {
   Rotation rotation;
   ObjectSounds sounds;
   std::string name;  // free text given at creation; nothing reads it
+  StorePlace place;
 
   // Whole-pixel position.
   std::int32_t PixelLeft() const { return TruncateToPixel(left); }

@@ -11,6 +11,16 @@
 //   BuildBackground      one rebuild of the layer (JPEG decoding and stretching), and
 //   StretchSmooth        the stretch alone: work done once per rebuild, never per paint
 //
+//   BoxScale/<N>         one beat of N small objects (12 x 12, four frames of 10 ms), every one
+//                        moving 3 pixels and changing frame in the beat: the tick and the repaint
+//   BoxScale/<N>/tick    the tick's own share of the same beat: the repaint is done but not
+//                        timed, and beats whose tick forced the 100 ms repaint are left out
+//   BoxScale/<N>/collide and /collide/tick: the same with collisions allowed; the objects sit
+//                        on a lattice with 8-pixel gaps that moves as one, so only every 16th
+//                        object, which moves across the rows, ever meets another
+// After the runs the program prints each row's cost per object and the ratio of that cost at
+// 10000 objects to that at 500.
+//
 // The scene is kept steady: between beats (outside the timing) a bird near the right edge is
 // put back to the left and a shot bird near the bottom back to the top, a stopped advance is
 // started again and a destroyed shot bird is made anew, so every beat measures the same work.
@@ -24,6 +34,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +52,7 @@
 #include "sprite/cartoon_object.h"
 #include "sprite/cartoon_object_data.h"
 #include "flight_frames.h"
+#include "ratio_reporter.h"
 #include "support/jpeg_fixtures.h"
 #include "support/patterns.h"
 #include "support/png_fixtures.h"
@@ -356,4 +370,194 @@ void BM_StretchSmooth(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchSmooth)->Name("StretchSmooth")->Unit(benchmark::kMillisecond);
 
+// --- The box at scale --------------------------------------------------------------------------
+
+constexpr int kScaleSide = 12;
+constexpr int kScaleFrames = 4;
+constexpr int kScaleSpacing = 20;   // lattice pitch: 8-pixel gaps between objects
+constexpr int kScaleColumns = 46;
+constexpr int kScaleMargin = 40;
+constexpr int kScaleStep = 3;       // pixels per beat
+constexpr int kScaleSwing = 8;      // beats each way before the headings turn round
+constexpr int kScaleCrossing = 16;  // every 16th object moves across the rows
+
+// Four 12 x 12 frames of 10 ms: a disc with transparent corners, a colour per frame.
+std::unique_ptr<sprite::SpritePicture> ScaleSprite() {
+  std::vector<sprite::SpriteFrame> frames;
+  for (int f = 0; f < kScaleFrames; ++f) {
+    sprite::SpriteFrame frame;
+    frame.delayMs = 10;
+    for (int y = 0; y < kScaleSide; ++y) {
+      for (int x = 0; x < kScaleSide; ++x) {
+        const double dx = x - 5.5, dy = y - 5.5;
+        const bool in = dx * dx + dy * dy <= 36.0;
+        frame.pixels.push_back(in ? 0x00204080u + static_cast<std::uint32_t>(f) * 0x303030u
+                                  : sprite::kEmptyPixel);
+      }
+    }
+    frames.push_back(std::move(frame));
+  }
+  return std::make_unique<sprite::SpritePicture>(kScaleSide, kScaleSide, std::move(frames));
+}
+
+int ScaleRows(int n) { return (n + kScaleColumns - 1) / kScaleColumns; }
+
+rt::WindowDescription ScaleWindow(int n) {
+  const int w = kScaleColumns * kScaleSpacing + 2 * kScaleMargin;
+  const int h = ScaleRows(n) * kScaleSpacing + 2 * kScaleMargin;
+  rt::WindowDescription d;
+  d.windowId = kWindowId;
+  d.title = "box scale bench";
+  d.clientSize = {w, h};
+  d.outerSize = {w + 3, h + 26};
+  d.musicPlayCount = 2;  // no music
+  rt::ControlDescription box;
+  box.typeName = animbox::kCartoonBoxTypeName;
+  box.controlId = kBoxId;
+  box.bounds = {0, 0, w, h};
+  box.storedData = animbox::WriteBoxProperties(animbox::BoxProperties{});
+  d.controls.push_back(box);
+  return d;
+}
+
+// N objects on a lattice, all animating and advancing every beat, on the virtual clock.
+class ScaleScene {
+ public:
+  ScaleScene(int n, bool collide) {
+    animbox::RegisterCartoonBoxType(runtime_.controlTypes());
+    window_ = runtime_.LoadWindow(ScaleWindow(n));
+    if (window_ == nullptr) return;
+    box_ = animbox::FindCartoonBox(runtime_, kBox);
+    if (box_ == nullptr) return;
+    box_->KillTimer(animbox::kBoxTimerId);
+    const std::unique_ptr<sprite::SpritePicture> sprite = ScaleSprite();
+    animbox::ObjectStore& store = box_->store();
+    for (int i = 0; i < n; ++i) {
+      const int x = kScaleMargin + (i % kScaleColumns) * kScaleSpacing;
+      const int y = kScaleMargin + (i / kScaleColumns) * kScaleSpacing;
+      const animbox::ObjectId id = store.CreateObject(nullptr, x, y, true, {});
+      store.AddDecodedPicture(id, std::make_unique<sprite::SpritePicture>(*sprite), 10);
+      animbox::SpriteObject* o = store.FindObject(id);
+      if (o == nullptr) return;
+      o->collideAllowed = collide;
+      o->type = 1 + i % 2;
+      o->angle = i % kScaleCrossing == 0 ? 180 : 90;
+      store.PlayAnimation(id, 0, false, 0, 0);
+      animbox::AdvanceRequest r;
+      r.step = kScaleStep;
+      store.AutoAdvance(id, r);
+    }
+    start_ = runtime_.Now();
+    runtime_.Delay(20);  // the first full paint is no beat
+    complete_ = store.objects().size() == static_cast<std::size_t>(n);
+  }
+  bool ok() const { return box_ != nullptr && complete_; }
+  animbox::CartoonBox& box() { return *box_; }
+  rt::Window& window() { return *window_; }
+
+  void NextBeat() {
+    ++beat_;
+    const std::uint32_t due = start_ + static_cast<std::uint32_t>(beat_ * 125 / 8);
+    const std::int32_t wait = static_cast<std::int32_t>(due - runtime_.Now());
+    if (wait > 0) runtime_.Delay(wait);
+  }
+  // Every kScaleSwing beats the headings turn round, so the lattice swings on the spot.
+  void KeepSteady() {
+    if (beat_ % kScaleSwing != 0) return;
+    for (const auto& o : box_->store().objects()) o->angle = (o->angle + 180) % 360;
+  }
+  std::size_t PresentCount() const { return backend_.presents().size(); }
+  // Objects in contact with another after the last move.
+  int Contacts() const {
+    int n = 0;
+    for (const auto& o : box_->store().objects()) n += o->advance.lastCollidedId != 0 ? 1 : 0;
+    return n;
+  }
+
+ private:
+  rt::HeadlessBackend backend_;
+  rt::Runtime runtime_{backend_};
+  rt::Window* window_ = nullptr;
+  animbox::CartoonBox* box_ = nullptr;
+  std::uint32_t start_ = 0;
+  std::int64_t beat_ = 0;
+  bool complete_ = false;
+};
+
+void BM_BoxScale(benchmark::State& state, int n, bool collide, bool tickOnly) {
+  ScaleScene scene(n, collide);
+  if (!scene.ok()) {
+    state.SkipWithError("the box or its objects could not be made");
+    return;
+  }
+  double tickSeconds = 0, paintSeconds = 0;
+  std::int64_t beats = 0, contacts = 0, forced = 0;
+  for (auto _ : state) {
+    double tick = 0, paint = 0;
+    for (;;) {
+      scene.NextBeat();
+      const std::size_t presents = scene.PresentCount();
+      const auto t0 = std::chrono::steady_clock::now();
+      scene.box().OnTimer(animbox::kBoxTimerId);
+      const auto t1 = std::chrono::steady_clock::now();
+      const bool forcedPaint = scene.PresentCount() != presents;
+      scene.window().UpdateNow();
+      const auto t2 = std::chrono::steady_clock::now();
+      tick = std::chrono::duration<double>(t1 - t0).count();
+      paint = std::chrono::duration<double>(t2 - t1).count();
+      contacts += scene.Contacts();
+      ++beats;
+      forced += forcedPaint ? 1 : 0;
+      scene.KeepSteady();
+      // The tick's own work: a beat whose tick forced the 100 ms repaint is left out.
+      if (!tickOnly || !forcedPaint) break;
+    }
+    state.SetIterationTime(tickOnly ? tick : tick + paint);
+    tickSeconds += tick;
+    paintSeconds += paint;
+  }
+  const double timed = static_cast<double>(state.iterations());
+  const double perTimed = timed > 0 ? 1.0 / timed : 0;
+  const double perBeat = beats > 0 ? 1.0 / static_cast<double>(beats) : 0;
+  state.counters["tick_us"] = tickSeconds * 1e6 * perTimed;
+  state.counters["paint_us"] = paintSeconds * 1e6 * perTimed;
+  state.counters["ns_per_object"] =
+      (tickOnly ? tickSeconds : tickSeconds + paintSeconds) * 1e9 * perTimed / n;
+  state.counters["contacts"] = static_cast<double>(contacts) * perBeat;
+  state.counters["forced_paints"] = static_cast<double>(forced) * perBeat;
+}
+
+constexpr int kScaleCounts[] = {50, 500, 5000, 10000};
+
+[[maybe_unused]] const bool kScaleRegistered = [] {
+  for (const bool collide : {false, true}) {
+    for (const bool tickOnly : {false, true}) {
+      for (const int n : kScaleCounts) {
+        std::string name = "BoxScale/" + std::to_string(n);
+        if (collide) name += "/collide";
+        if (tickOnly) name += "/tick";
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+          BM_BoxScale(state, n, collide, tickOnly);
+        })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+      }
+    }
+  }
+  return true;
+}();
+
 }  // namespace
+
+// Every benchmark, the ours/reference ratios, then the scale rows' cost per object.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::cout << '\n';
+  reporter.PrintRatios(std::cout);
+  reporter.PrintScaleRatios(std::cout, "BoxScale", 500, 10000);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "ratio_reporter.h"
 
 #include <cstdio>
+#include <string>
 
 namespace bench {
 namespace {
@@ -46,6 +47,32 @@ int RatioReporter::PrintRatios(std::ostream& out) const {
     ++pairs;
   }
   return pairs;
+}
+
+int RatioReporter::PrintScaleRatios(std::ostream& out, const std::string& group, int smallCount,
+                                    int largeCount) const {
+  const std::string smallPrefix = group + "/" + std::to_string(smallCount);
+  int lines = 0;
+  for (const auto& [name, small] : timings_) {
+    if (name.compare(0, smallPrefix.size(), smallPrefix) != 0) continue;
+    std::string rest = name.substr(smallPrefix.size());
+    if (!rest.empty() && rest[0] != '/') continue;  // 500 must not match 5000
+    const auto large = timings_.find(group + "/" + std::to_string(largeCount) + rest);
+    if (const std::size_t manual = rest.find("/manual_time"); manual != std::string::npos) {
+      rest.erase(manual);  // the library's suffix, the same on both
+    }
+    if (large == timings_.end() || small.realNs <= 0) continue;
+    const double smallPer = small.realNs / smallCount;
+    const double largePer = large->second.realNs / largeCount;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "scale %s/N%s: %.1f ns per item at %d, %.1f ns at %d, ratio %.2f\n",
+                  group.c_str(), rest.c_str(), smallPer, smallCount, largePer, largeCount,
+                  largePer / smallPer);
+    out << line;
+    ++lines;
+  }
+  return lines;
 }
 
 }  // namespace bench

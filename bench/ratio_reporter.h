@@ -21,6 +21,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // One line per complete ours/reference pair, in name order. Returns the number of pairs.
   int PrintRatios(std::ostream& out) const;
+  // For rows named <group>/<count><rest>: one line per <rest> found with both counts, giving
+  // the time per counted item at each and the ratio of the larger count's to the smaller's
+  // (1.00: linear). Returns the number of lines.
+  int PrintScaleRatios(std::ostream& out, const std::string& group, int smallCount,
+                       int largeCount) const;
 
  private:
   struct Timing {

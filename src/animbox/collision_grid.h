@@ -56,7 +56,7 @@ PixelArea AreaAt(const SpriteObject& object, std::int32_t x, std::int32_t y);
 
 class CollisionGrid {
  public:
-  static constexpr int kCellShift = 6;  // 64-pixel cells
+  static constexpr int kCellShift = 5;  // 32-pixel cells
   static constexpr std::int64_t kMaxCellsFiled = 64;
 
   // Files the object where AreaOf puts it now (an empty area: nowhere). Never throws.

@@ -91,6 +91,7 @@ ObjectStore::ObjectStore(Host& host, rt::UnitRef unit, std::size_t poolBudget)
 ObjectStore::~ObjectStore() { Clear(); }
 
 void ObjectStore::Clear() {
+  destroyed_ += objects_.size();
   grid_.Clear();
   byId_.clear();
   objects_.clear();  // every reference into the pool goes with its object
@@ -115,7 +116,16 @@ int ObjectStore::IndexOf(ObjectId id) const {
 }
 
 void ObjectStore::Refile(SpriteObject& object) {
-  if (object.place.rank != 0) grid_.Refile(object);  // rank 0: not in the store yet
+  // Rank 0: not in the store yet.
+  if (gridKept_ && object.place.rank != 0) grid_.Refile(object);
+}
+
+const CollisionGrid& ObjectStore::grid() const {
+  if (!gridKept_) {
+    for (const auto& o : objects_) grid_.Refile(*o);  // the wide list has room for them all
+    gridKept_ = true;
+  }
+  return grid_;
 }
 
 void ObjectStore::StartIdsAt(ObjectId first) { nextId_ = first > 0 ? first : 0; }
@@ -147,7 +157,7 @@ ObjectId ObjectStore::CreateObject(const ObjectTemplate* from, std::int32_t left
   SpriteObject& made = **at;
   made.id = id;
   made.place.rank = ++taken_;
-  grid_.Refile(made);
+  Refile(made);
   nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
   InvalidateObject(made);
   if (from != nullptr && !from->data.CreateSound.empty()) host_.PlaySound(from->data.CreateSound);
@@ -232,8 +242,12 @@ rt::EventRecord ObjectStore::EventRecordFor(std::int32_t eventIndex,
 }
 
 EventResult ObjectStore::RaiseEvent(rt::EventRecord& record, ObjectId subject) {
+  const std::uint64_t destroyedBefore = destroyed_;
   if (!host_.RouteEvent(record)) return kBoxDestroyed;
-  if (subject > 0 && FindObject(subject) == nullptr) return kObjectDestroyed;
+  // Only a destruction during the handler can have taken the subject.
+  if (subject > 0 && destroyed_ != destroyedBefore && FindObject(subject) == nullptr) {
+    return kObjectDestroyed;
+  }
   return kAllWell;
 }
 
@@ -253,6 +267,7 @@ EventResult ObjectStore::DestroyAt(int index) {
   objects_.erase(at);
   byId_.erase(id);
   grid_.Remove(*object);
+  ++destroyed_;
   InvalidateObject(*object);
   if (object->sounds.destroy) host_.PlaySound(*object->sounds.destroy);
   return kAllWell;  // its pictures and sounds go back to the pool with it

@@ -20,11 +20,13 @@
 //   const animbox::ObjectId id = store.CreateObject(nullptr, 10, 20, true, "bird");
 //   store.AddObjectPicture(id, pngBytes, -1, 10);
 //
-// Lookup: beside the list the store keeps a hash map from id to object, so FindObject, and with
-// it the "is the object still there?" test after every event, takes constant time; IndexOf
+// Lookup: beside the list the store keeps a hash map from id to object, so FindObject takes
+// constant time; the "is the object still there?" test after an event looks only when some
+// object went during the handler (a count of removals says so), and then by id. IndexOf
 // finds the object by id and its position by a binary search on (layer, rank), O(log n).
 // Beside them the store keeps its collision grid (collision_grid.h), the broad phase of the
-// collision rule (first_overlap.h). The grid files objects by place and display picture: those
+// collision rule (first_overlap.h), from the first collision query on. The grid files objects
+// by place and display picture: those
 // change through SetPosition, RebuildDisplayPicture and AddDecodedPicture, which refile the
 // object; code that writes `left`, `top` or the display picture itself calls Refile afterwards.
 //
@@ -143,8 +145,9 @@ class ObjectStore {
   SpriteObject* FindObject(ObjectId id) const;
   // The object's list position, or -1. O(log n).
   int IndexOf(ObjectId id) const;
-  // The collision grid over the objects.
-  const CollisionGrid& grid() const { return grid_; }
+  // The collision grid over the objects, built from the list on the first call (a box whose
+  // objects never ask whom they collide with keeps none) and kept from then on.
+  const CollisionGrid& grid() const;
   // Frees every object without events or sounds (the pool empties with them); ids start
   // again at 1. The box's own destruction.
   void Clear();
@@ -219,9 +222,9 @@ class ObjectStore {
   // A record of one of the box's events with up to five arguments, its return part cleared.
   rt::EventRecord EventRecordFor(std::int32_t eventIndex,
                                  std::initializer_list<std::int32_t> args) const;
-  // Raises the record's event about `subject` (0: none): kBoxDestroyed when the handler
-  // destroyed the box (touch nothing of it then), else kObjectDestroyed when the subject is
-  // gone, else kAllWell. The handler's return value is left in the record.
+  // Raises the record's event about `subject` (0: none; else a live object): kBoxDestroyed
+  // when the handler destroyed the box (touch nothing of it then), else kObjectDestroyed when
+  // the subject went during the handler, else kAllWell. The handler's return value is left in the record.
   EventResult RaiseEvent(rt::EventRecord& record, ObjectId subject);
   // The same for a record made from the index and arguments.
   EventResult RaiseEvent(std::int32_t eventIndex, std::initializer_list<std::int32_t> args,
@@ -243,9 +246,11 @@ class ObjectStore {
   PicturePool pool_;    // before the objects: their references go first
   ObjectList objects_;
   std::unordered_map<ObjectId, SpriteObject*> byId_;
-  CollisionGrid grid_;
+  mutable CollisionGrid grid_;
+  mutable bool gridKept_ = false;  // grid_ holds every object
   ObjectId nextId_ = 1;
-  std::uint64_t taken_ = 0;  // objects taken in so far: the last rank given
+  std::uint64_t taken_ = 0;      // objects taken in so far: the last rank given
+  std::uint64_t destroyed_ = 0;  // objects taken out so far
 };
 
 }  // namespace animbox

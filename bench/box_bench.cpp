@@ -74,6 +74,13 @@ constexpr rt::UnitRef kBox{kWindowId, kBoxId};
 constexpr rt::UnitRef kLiveTemplate{kWindowId, kLiveTemplateId};
 constexpr rt::UnitRef kShotTemplate{kWindowId, kShotTemplateId};
 
+// Runs the runtime's loop on the virtual clock until beat `beat` (64 a second) after `start`.
+void WaitForBeat(rt::Runtime& runtime, std::uint32_t start, std::int64_t beat) {
+  const std::uint32_t due = start + static_cast<std::uint32_t>(beat * 125 / 8);
+  const std::int32_t wait = static_cast<std::int32_t>(due - runtime.Now());
+  if (wait > 0) runtime.Delay(wait);
+}
+
 // A shot bird's size and shape: an opaque body with a soft edge in a transparent frame.
 std::vector<std::uint8_t> ShotBirdPng() {
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(kShotW) * kShotH);
@@ -155,12 +162,7 @@ class Scene {
   rt::Window& window() { return *window_; }
 
   // Moves the virtual clock to the next beat (the loop paints whatever is still invalid).
-  void NextBeat() {
-    ++beat_;
-    const std::uint32_t due = start_ + static_cast<std::uint32_t>(beat_ * 125 / 8);
-    const std::int32_t wait = static_cast<std::int32_t>(due - runtime_.Now());
-    if (wait > 0) runtime_.Delay(wait);
-  }
+  void NextBeat() { WaitForBeat(runtime_, start_, ++beat_); }
   // The birds that flew or fell too far are put back, and lost ones made anew.
   void KeepSteady() {
     for (int b = 0; b < kBirds; ++b) {
@@ -455,12 +457,7 @@ class ScaleScene {
   animbox::CartoonBox& box() { return *box_; }
   rt::Window& window() { return *window_; }
 
-  void NextBeat() {
-    ++beat_;
-    const std::uint32_t due = start_ + static_cast<std::uint32_t>(beat_ * 125 / 8);
-    const std::int32_t wait = static_cast<std::int32_t>(due - runtime_.Now());
-    if (wait > 0) runtime_.Delay(wait);
-  }
+  void NextBeat() { WaitForBeat(runtime_, start_, ++beat_); }
   // Every kScaleSwing beats the headings turn round, so the lattice swings on the spot.
   void KeepSteady() {
     if (beat_ % kScaleSwing != 0) return;

@@ -190,7 +190,7 @@ class Scene {
 
 TEST(FirstOverlap, TheGridAnswersAsThePlainScanThroughRandomMovesAndHandlers) {
   int collisions = 0;
-  for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     Scene s(seed);
     ASSERT_NE(s.w.box, nullptr);

@@ -1,14 +1,17 @@
-// CollisionGrid: the store's broad phase for collisions, a uniform grid of 64 x 64 pixel cells
-// over the box's coordinates (unbounded: far-away objects file into cells of their own).
+// CollisionGrid: the store's broad phase for collisions, a uniform grid of 32 x 32 pixel cells
+// over the box's coordinates (unbounded: far-away objects file into cells of their own), kept
+// in a hash map from cell to the objects filed there.
 //
 // Every object of the store that has a display picture is filed in each cell its rectangle
 // (whole-pixel position, display picture's size) touches, whatever its layer, type or collision
 // flag, so that those fields may change at any time without the grid knowing: the collision
 // rule reads them afresh on every query (first_overlap.h). What the grid must know is where the
-// rectangle is, so the store refiles an object whenever its place or display picture changes
-// (CreateObject, SetPosition through ObjectStore::Refile, RebuildDisplayPicture) and removes it
-// when it goes. A refile that leaves the object in the same cells costs a comparison; a 10-pixel
-// step of a small object changes cells about once in six.
+// rectangle is, so the store, once it keeps a grid, refiles an object whenever its place or
+// display picture changes (CreateObject, SetPosition through ObjectStore::Refile,
+// RebuildDisplayPicture) and removes it when it goes. A refile that leaves the object in the
+// same cells costs a comparison; an n-pixel step changes an object's cells about n times in 32.
+// Small cells keep a query's visits few among many small objects; a picture of 192 x 157 spans
+// up to 7 x 6 of them.
 //
 // Wide objects, those over more than kMaxCellsFiled cells, are not filed in cells but kept on
 // one list that every query visits, so that a huge picture costs one entry rather than

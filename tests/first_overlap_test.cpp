@@ -129,7 +129,9 @@ class Scene {
       case 0: x += Int(-8, 8); y += Int(-8, 8); break;
       case 1: x = Int(-60, 260); y = Int(-60, 210); break;
       case 2: x += 0.25; break;  // within the pixel, most of the time
-      default: x = Int(-3000000, 3000000); y = Int(-3000000, 3000000);  // far away
+      default:  // far away, now and then beyond the whole-pixel range
+        x = Chance(80) ? Int(-3000000, 3000000) : (Chance(50) ? 3e9 : -3e9);
+        y = Chance(80) ? Int(-3000000, 3000000) : (Chance(50) ? 3e9 : -3e9);
     }
     std::vector<Seen> collided;
     log_.seen.clear();

@@ -21,6 +21,8 @@
 //   cartoon_box_control.cpp  the control: creation, properties, border, timer, painting glue
 //   box_tick.cpp             the timer tick: expiry, frame animation, advance, repaint throttle
 //   box_moves.cpp            SetPosition and MoveObject with their edge and collision tests
+//   first_overlap.cpp        the collision rule, over the store's collision grid
+//   collision_grid.cpp       the grid: objects filed by the 32-pixel cells they cover
 //   box_mouse.cpp            ObjectAt, the mouse handlers and the hover watch
 //   box_keys.cpp             the watched keys and the keyboard-steered object (box_keys.h)
 //   box_rotation.cpp         the automatic rotation and turning an object about its centre

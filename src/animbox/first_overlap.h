@@ -1,7 +1,7 @@
 // The collision rule of a move: which object a moving object collides with at its whole-pixel
 // position.
 //
-// The rule, as the list states it: walk the store's list from the topmost object down, end the
+// The rule: walk the store's list from the topmost object down, end the
 // walk at the first object on a lower layer than the mover's, skip the mover itself, objects
 // whose collision flag is clear, objects on another layer and objects of the mover's type, and
 // answer the first of the others whose current frame shares a solid pixel with the mover's

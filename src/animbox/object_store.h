@@ -3,11 +3,11 @@
 //
 // The store keeps its objects (SpriteObject) in drawing order: sorted by layer, ascending, the
 // newest last within a layer; the last object is the topmost for hit tests. An object's layer
-// never changes once it is in the list, so the list is also sorted by (layer, place.rank),
-// the rank being the store's count of objects taken in. Pictures and
-// sounds are shared through the store's PicturePool and held by the objects as PoolRefs. Ids
-// start at 1 and are never reused while the store lives: once INT32_MAX has been handed out,
-// CreateObject makes nothing and gives 0.
+// never changes once it is in the list, so the list is also sorted by (layer, place.rank), the
+// rank being the store's count of objects taken in. Pictures and sounds are shared through the
+// store's PicturePool and held by the objects as PoolRefs. Ids start at 1 and are never reused
+// while the store lives: once INT32_MAX has been handed out, CreateObject makes nothing and
+// gives 0.
 //
 // The store knows no window and no runtime. What it needs of the box that owns it goes through
 // a Host: the clock, the client size, repainting an area, playing a sound, and routing an
@@ -24,11 +24,13 @@
 // constant time; the "is the object still there?" test after an event looks only when some
 // object went during the handler (a count of removals says so), and then by id. IndexOf
 // finds the object by id and its position by a binary search on (layer, rank), O(log n).
-// Beside them the store keeps its collision grid (collision_grid.h), the broad phase of the
-// collision rule (first_overlap.h), from the first collision query on. The grid files objects
-// by place and display picture: those
-// change through SetPosition, RebuildDisplayPicture and AddDecodedPicture, which refile the
-// object; code that writes `left`, `top` or the display picture itself calls Refile afterwards.
+//
+// Collisions: from the first collision query on, the store keeps a collision grid
+// (collision_grid.h), the broad phase of the collision rule (first_overlap.h), so a move's scan
+// costs what the objects near the mover cost. The grid files objects by place and display
+// picture: those change through SetPosition, RebuildDisplayPicture and AddDecodedPicture, which
+// refile the object; code that writes `left`, `top` or the display picture itself calls Refile
+// afterwards. Type and the collision flag may be written at any time.
 //
 // Events: every operation that raises one (destruction raises ObjectDestroying) learns
 // afterwards whether the box (kBoxDestroyed) or the object concerned (kObjectDestroyed) went in

@@ -69,6 +69,14 @@ TEST(Region, UnionIsExactWithinTheBound) {
     }
     EXPECT_EQ(region.area(), pixels);
     EXPECT_EQ(region.empty(), pixels == 0);
+    // Whether an area is held already, against the mask, for areas across the field.
+    for (int probe = 0; probe < 40; ++probe) {
+      const rt::Rect q = RandomRect(rng, probe % 2 ? 30 : 6);
+      bool held = true;
+      for (int y = q.top; y < q.bottom && held; ++y)
+        for (int x = q.left; x < q.right && held; ++x) held = mask[y * kW + x];
+      ASSERT_EQ(region.Covers(q), held) << "seed " << seed << " probe " << probe;
+    }
   }
 }
 

@@ -80,8 +80,25 @@ std::size_t Region::Count() const {
   return n;
 }
 
+bool Region::Covers(const Rect& area) const {
+  if (area.empty()) return true;
+  auto it = std::partition_point(bands_.begin(), bands_.end(),
+                                 [&](const Band& b) { return b.bottom <= area.top; });
+  std::int32_t y = area.top;  // the first row of the area not yet found covered
+  for (; it != bands_.end() && it->top <= y && y < area.bottom; ++it) {
+    const auto s = std::partition_point(it->spans.begin(), it->spans.end(),
+                                        [&](const Span& t) { return t.right <= area.left; });
+    if (s == it->spans.end() || s->left > area.left || s->right < area.right) return false;
+    y = it->bottom;
+  }
+  return y >= area.bottom;
+}
+
 void Region::Add(const Rect& area) {
   if (area.empty()) return;
+  // Many moving things soon make a region that holds most of what they invalidate next: an
+  // area already held changes nothing and costs a look at the few bands it crosses.
+  if (Covers(area)) return;
   const Span span{area.left, area.right};
   // The first band reaching below the area's top, split there when it starts above it.
   auto it = std::partition_point(bands_.begin(), bands_.end(),

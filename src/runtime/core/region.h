@@ -37,6 +37,8 @@ class Region {
   // Empties the region.
   void Clear();
   bool empty() const { return bands_.empty(); }
+  // Whether every pixel of `area` is held already (an empty area: yes).
+  bool Covers(const Rect& area) const;
 
   // The disjoint rectangles, top band first, left to right in each band.
   const std::vector<Rect>& rects() const;

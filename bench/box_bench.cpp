@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "animbox/box_background.h"
+#include "animbox/box_compose.h"
 #include "animbox/box_commands.h"
 #include "animbox/box_properties.h"
 #include "animbox/cartoon_box.h"
@@ -281,13 +282,26 @@ void BM_FullFrame(benchmark::State& state) {
   }
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
   const rt::Rect all{0, 0, kFieldW, kFieldH};
+  animbox::ComposeScratch scratch;  // as the box keeps one between paints
   for (auto _ : state) {
     animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(),
-                         scene.box().store().objects());
+                         scene.box().store().objects(), scratch);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
+  // How many objects are drawn from their spans, and the share of frame pixels those cover.
+  double spanned = 0, covered = 0, total = 0;
+  for (const auto& o : scene.box().store().objects()) {
+    const sprite::SpritePicture& p = *o->look.display;
+    const sprite::RowSpans* spans = p.spans(o->animation.frameIndex);
+    if (spans == nullptr) continue;
+    spanned += 1;
+    covered += static_cast<double>(spans->CoveredPixels());
+    total += static_cast<double>(p.width()) * p.height();
+  }
   state.counters["objects"] = static_cast<double>(scene.box().store().objects().size());
+  state.counters["with_spans"] = spanned;
+  state.counters["span_share"] = total > 0 ? covered / total : 0;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
 }
 BENCHMARK(BM_FullFrame)->Name("FullFrame/ours")->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
@@ -301,8 +315,10 @@ void BM_FullFrameLayerOnly(benchmark::State& state) {
   }
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFieldW) * kFieldH);
   const rt::Rect all{0, 0, kFieldW, kFieldH};
+  animbox::ComposeScratch scratch;
   for (auto _ : state) {
-    animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(), {});
+    animbox::ComposeArea(rt::XrgbView(frame, kFieldW, kFieldH), all, scene.box().background(), {},
+                         scratch);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
@@ -354,7 +370,7 @@ void BM_BuildBackground(benchmark::State& state) {
   for (auto _ : state) {
     animbox::BackgroundLayer layer = animbox::BuildBackground(
         kFieldW, kFieldH, animbox::kDefaultColorValue, jpeg, animbox::kPicStretched);
-    benchmark::DoNotOptimize(layer.pixels.data());
+    benchmark::DoNotOptimize(layer.pixels().data());
   }
 }
 BENCHMARK(BM_BuildBackground)->Name("BuildBackground")->Unit(benchmark::kMillisecond);

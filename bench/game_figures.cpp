@@ -92,7 +92,7 @@ std::vector<SamplePoint> SamplePoints() {
   if (layer.empty()) return points;
   for (const int y : {110, 160, 220, 420}) {
     for (const int x : {30, 120, 200, 760, 860, 920}) {
-      const std::uint32_t p = layer.pixels[static_cast<std::size_t>(y) * layer.width + x];
+      const std::uint32_t p = layer.pixels()[static_cast<std::size_t>(y) * layer.width() + x];
       if (Brightness(p) >= 3 * 40) points.push_back({x, y, p});
     }
   }

@@ -26,20 +26,21 @@ using testing_support::SamePixels;
 struct Kernel {
   const char* name;
   sprite::RowKernel blend;
+  sprite::PieceKernel pieces;  // the same instruction set's piece kernel
 };
 
 // Every kernel built here and runnable on this CPU, so that the portable one stays proven where
 // SIMD is used. BestRowKernel's choice among them is exercised through BlendPixels below.
 std::vector<Kernel> Kernels() {
-  std::vector<Kernel> k{{"portable", &sprite::BlendRowPortable}};
+  std::vector<Kernel> k{{"portable", &sprite::BlendRowPortable, &sprite::BlendPiecesPortable}};
 #ifdef __SSE2__
-  k.push_back({"sse2", &sprite::BlendRowSse2});
+  k.push_back({"sse2", &sprite::BlendRowSse2, &sprite::BlendPiecesSse2});
 #endif
 #ifdef BIRDSHOOT_SSSE3_ROWS
-  if (sprite::HasSsse3()) k.push_back({"ssse3", &sprite::BlendRowSsse3});
+  if (sprite::HasSsse3()) k.push_back({"ssse3", &sprite::BlendRowSsse3, &sprite::BlendPiecesSsse3});
 #endif
 #ifdef BIRDSHOOT_AVX2_ROWS
-  if (sprite::HasAvx2()) k.push_back({"avx2", &sprite::BlendRowAvx2});
+  if (sprite::HasAvx2()) k.push_back({"avx2", &sprite::BlendRowAvx2, &sprite::BlendPiecesAvx2});
 #endif
   return k;
 }
@@ -214,6 +215,51 @@ TEST(BlendRowKernels, EveryLengthOffsetAndRunMix) {
                 << ", length " << n << ", offset " << offset;
           }
         }
+      }
+    }
+  }
+}
+
+// The piece kernels: many rows of one call, each exactly as the rule draws it, nothing between
+// them touched. Pieces of every length to 70 (blocks, registers and tails) lie side by side in
+// one buffer with a guard pixel between neighbours.
+TEST(BlendPieceKernels, EveryPieceAsTheRuleDrawsIt) {
+  std::vector<Kernel> kernels = Kernels();
+  kernels.push_back({"best", nullptr, sprite::BestPieceKernel()});
+  constexpr std::uint32_t kKey = 0x00445566u;
+  std::mt19937 rng(20261219u);
+  for (const int alpha : {0, 30, -30}) {
+    for (const std::uint32_t key : {sprite::kNoColorKey, kKey}) {
+      const sprite::BlendParams params = sprite::MakeBlendParams(alpha, key);
+      const int a = sprite::MulDiv(alpha, 255, 100);
+      std::vector<std::size_t> starts, lengths;
+      std::size_t total = 1;
+      for (std::size_t n = 0; n <= 70; ++n) {
+        starts.push_back(total);
+        lengths.push_back(n);
+        total += n + 1;
+      }
+      Pixels src(total), dst(total);
+      for (std::size_t i = 0; i < total; ++i) {
+        const std::uint32_t kind = rng() % 4;
+        const std::uint32_t t = kind == 0 ? 255 : kind == 1 ? 0 : (rng() & 0xFF);
+        src[i] = (rng() % 9 == 0 ? sprite::ColorToPixel(kKey) : (rng() & 0xFFFFFFu)) | (t << 24);
+        dst[i] = rng();
+      }
+      Pixels expected = dst;
+      for (std::size_t k = 0; k < starts.size(); ++k) {
+        for (std::size_t x = starts[k]; x < starts[k] + lengths[k]; ++x)
+          expected[x] = reference::BlendPixel(src[x], dst[x], a, key);
+      }
+      for (const Kernel& k : kernels) {
+        Pixels actual = dst;
+        std::vector<sprite::RowPiece> pieces;
+        // Backwards, so the order of pieces is not that of memory.
+        for (std::size_t k = starts.size(); k-- > 0;)
+          pieces.push_back({actual.data() + starts[k], src.data() + starts[k], lengths[k]});
+        k.pieces(pieces, params);
+        EXPECT_TRUE(SamePixels(expected, actual, static_cast<int>(total)))
+            << k.name << ", alpha " << alpha << ", key " << (key != sprite::kNoColorKey);
       }
     }
   }

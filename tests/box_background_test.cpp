@@ -243,8 +243,8 @@ TEST(BuildBackground, PlacesThePictureExactlyInEachMode) {
   };
   for (const Case& c : cases) {
     const BackgroundLayer layer = BuildBackground(c.w, c.h, 0x0000FF, CodedBmp(c.pw, c.ph), c.mode);
-    ASSERT_EQ(layer.width, c.w) << c.name;
-    ASSERT_EQ(layer.height, c.h) << c.name;
+    ASSERT_EQ(layer.width(), c.w) << c.name;
+    ASSERT_EQ(layer.height(), c.h) << c.name;
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.w) * c.h, 0xFF0000);
     for (int y = 0; y < c.h; ++y) {
       for (int x = 0; x < c.w; ++x) {
@@ -254,15 +254,15 @@ TEST(BuildBackground, PlacesThePictureExactlyInEachMode) {
           expected[static_cast<std::size_t>(y) * c.w + x] = Coded(px, py) & 0xFFFFFF;
       }
     }
-    EXPECT_TRUE(SamePixels(expected, layer.pixels, c.w)) << c.name;
+    EXPECT_TRUE(SamePixels(expected, layer.pixels(), c.w)) << c.name;
   }
 }
 
 TEST(BuildBackground, TilesSixTimesInTwoHundredFiftyByOneHundredFifty) {
   // The corners of the six tiles: three across (the third cut to 50), two down (the second cut).
   const BackgroundLayer layer = BuildBackground(250, 150, kNoColor, CodedBmp(100, 100), 3);
-  ASSERT_EQ(layer.pixels.size(), 250u * 150u);
-  const auto at = [&](int x, int y) { return layer.pixels[static_cast<std::size_t>(y) * 250 + x]; };
+  ASSERT_EQ(layer.pixels().size(), 250u * 150u);
+  const auto at = [&](int x, int y) { return layer.pixels()[static_cast<std::size_t>(y) * 250 + x]; };
   for (int ty = 0; ty < 2; ++ty) {
     for (int tx = 0; tx < 3; ++tx) {
       EXPECT_EQ(at(tx * 100, ty * 100), Coded(0, 0) & 0xFFFFFF) << tx << ", " << ty;
@@ -280,7 +280,7 @@ TEST(BuildBackground, StretchedPictureCoversTheFillEntirely) {
   for (const auto& s : sizes) {
     const BackgroundLayer layer = BuildBackground(s[0], s[1], kNoColor, bmp, 1);
     const std::vector<std::uint32_t> expected(static_cast<std::size_t>(s[0]) * s[1], 0xFF0000u);
-    EXPECT_TRUE(SamePixels(expected, layer.pixels, s[0])) << s[0] << " x " << s[1];
+    EXPECT_TRUE(SamePixels(expected, layer.pixels(), s[0])) << s[0] << " x " << s[1];
   }
 }
 
@@ -290,9 +290,9 @@ TEST(BuildBackground, StretchesTheGamesKindOfJpegOverTheField) {
   const std::vector<std::uint8_t> jpeg = fixtures::EncodeJpeg(1200, 700, flat);
   ASSERT_FALSE(jpeg.empty());
   const BackgroundLayer layer = BuildBackground(952, 600, kNoColor, jpeg, 1);
-  ASSERT_EQ(layer.pixels.size(), 952u * 600u);
+  ASSERT_EQ(layer.pixels().size(), 952u * 600u);
   int worst = 0;
-  for (std::uint32_t p : layer.pixels) {
+  for (std::uint32_t p : layer.pixels()) {
     worst = std::max({worst, std::abs(static_cast<int>(Red(p)) - 0x3C),
                       std::abs(static_cast<int>(Green(p)) - 0x78),
                       std::abs(static_cast<int>(Blue(p)) - 0xB4)});
@@ -312,7 +312,7 @@ TEST(BuildBackground, UndecodableOrMissingPictureGivesTheFillInEveryMode) {
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     for (int mode = 0; mode <= 3; ++mode) {
       const BackgroundLayer layer = BuildBackground(9, 6, 0x00FF00, pictures[i], mode);
-      EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(54, 0x00FF00u), layer.pixels, 9))
+      EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(54, 0x00FF00u), layer.pixels(), 9))
           << "picture " << i << ", mode " << mode;
     }
   }
@@ -331,14 +331,14 @@ TEST(BuildBackground, DrawsPartlyTransparentPixelsOverTheFill) {
   const std::vector<std::uint8_t> ico = fixtures::EncodeIconFile(entries, false);
   for (int mode : {0, 3}) {
     const BackgroundLayer layer = BuildBackground(20, 18, 0xFF0000, ico, mode);
-    ASSERT_EQ(layer.pixels.size(), 360u);
-    EXPECT_EQ(layer.pixels[0], 0x0000FFu) << mode;
-    EXPECT_EQ(layer.pixels[1], 0x80007Fu) << mode;
-    EXPECT_EQ(layer.pixels[2], 0x00FF00u) << mode;
-    EXPECT_EQ(layer.pixels[3], 0xFFFFFFu) << mode;
+    ASSERT_EQ(layer.pixels().size(), 360u);
+    EXPECT_EQ(layer.pixels()[0], 0x0000FFu) << mode;
+    EXPECT_EQ(layer.pixels()[1], 0x80007Fu) << mode;
+    EXPECT_EQ(layer.pixels()[2], 0x00FF00u) << mode;
+    EXPECT_EQ(layer.pixels()[3], 0xFFFFFFu) << mode;
     // Beyond the icon: the fill (top-left) or the next tile, whose first pixel is the fill too.
-    EXPECT_EQ(layer.pixels[16], 0x0000FFu) << mode;
-    EXPECT_EQ(layer.pixels[17], mode == 0 ? 0x0000FFu : 0x80007Fu) << mode;
+    EXPECT_EQ(layer.pixels()[16], 0x0000FFu) << mode;
+    EXPECT_EQ(layer.pixels()[17], mode == 0 ? 0x0000FFu : 0x80007Fu) << mode;
   }
 }
 
@@ -348,13 +348,13 @@ TEST(BuildBackground, HasNoLayerForAnEmptyOrOversizedArea) {
   for (const auto& s : sizes) {
     const BackgroundLayer layer = BuildBackground(s[0], s[1], kNoColor, bmp, 1);
     EXPECT_TRUE(layer.empty()) << s[0] << " x " << s[1];
-    EXPECT_TRUE(layer.pixels.empty()) << s[0] << " x " << s[1];
+    EXPECT_TRUE(layer.pixels().empty()) << s[0] << " x " << s[1];
   }
   // A long thin area has a layer; too long a row to stretch smoothly shows the fill.
   const int longRow = animbox::kMaxSmoothStretchSide + 1;
   const BackgroundLayer thin = BuildBackground(longRow, 1, 0x0000FF, bmp, 1);
-  ASSERT_EQ(thin.width, longRow);
-  EXPECT_EQ(thin.pixels, std::vector<std::uint32_t>(longRow, 0xFF0000u));
+  ASSERT_EQ(thin.width(), longRow);
+  EXPECT_EQ(thin.pixels(), std::vector<std::uint32_t>(longRow, 0xFF0000u));
 }
 
 // --- The layer of a real box -----------------------------------------------------------------
@@ -365,16 +365,16 @@ TEST(BoxBackground, FollowsTheSettingsAndIsShownByThePaint) {
   boxtest::BoxWindow w;
   ASSERT_NE(w.box, nullptr);
   // Created without settings: the button face at the client size.
-  EXPECT_EQ(w.box->background().width, 200);
-  EXPECT_EQ(w.box->background().height, 150);
+  EXPECT_EQ(w.box->background().width(), 200);
+  EXPECT_EQ(w.box->background().height(), 150);
   EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(200 * 150, kButtonFace),
-                         w.box->background().pixels, 200));
+                         w.box->background().pixels(), 200));
 
   w.runtime.SetProperty(boxtest::kBox, kOwn + animbox::kBoxBackColor,
                         rt::PropertyValue::Int(0x336699));
   w.window->UpdateNow();
   const std::vector<std::uint32_t> blueish(200 * 150, 0x996633u);
-  EXPECT_TRUE(SamePixels(blueish, w.box->background().pixels, 200));
+  EXPECT_TRUE(SamePixels(blueish, w.box->background().pixels(), 200));
   EXPECT_TRUE(SamePixels(blueish, w.window->framebuffer(), 200));
 
   // A centred picture: the layer is rebuilt from the new settings.
@@ -383,11 +383,11 @@ TEST(BoxBackground, FollowsTheSettingsAndIsShownByThePaint) {
   w.runtime.SetProperty(boxtest::kBox, kOwn + animbox::kBoxPicDrawMode, rt::PropertyValue::Int(2));
   w.window->UpdateNow();
   const BackgroundLayer& layer = w.box->background();
-  ASSERT_EQ(layer.pixels.size(), 200u * 150u);
-  EXPECT_EQ(layer.pixels[49 * 200 + 49], 0x996633u);
-  EXPECT_EQ(layer.pixels[50 * 200 + 50], Coded(0, 0) & 0xFFFFFF);
-  EXPECT_EQ(layer.pixels[99 * 200 + 149], Coded(99, 49) & 0xFFFFFF);
-  EXPECT_TRUE(SamePixels(layer.pixels, w.window->framebuffer(), 200));
+  ASSERT_EQ(layer.pixels().size(), 200u * 150u);
+  EXPECT_EQ(layer.pixels()[49 * 200 + 49], 0x996633u);
+  EXPECT_EQ(layer.pixels()[50 * 200 + 50], Coded(0, 0) & 0xFFFFFF);
+  EXPECT_EQ(layer.pixels()[99 * 200 + 149], Coded(99, 49) & 0xFFFFFF);
+  EXPECT_TRUE(SamePixels(layer.pixels(), w.window->framebuffer(), 200));
 }
 
 TEST(BoxBackground, AResizedBoxStretchesItsPictureAnewAtTheNextPaint) {
@@ -402,14 +402,14 @@ TEST(BoxBackground, AResizedBoxStretchesItsPictureAnewAtTheNextPaint) {
                         rt::PropertyValue::FromBytes(fixtures::EncodeBmp(8, 4, px)));
   w.runtime.SetProperty(boxtest::kBox, kOwn + animbox::kBoxPicDrawMode, rt::PropertyValue::Int(1));
   w.window->UpdateNow();
-  ASSERT_EQ(w.box->background().width, 200);
+  ASSERT_EQ(w.box->background().width(), 200);
   EXPECT_NE(w.window->framebuffer().at(99, 0), 0x0000FFu);  // the middle of the wide picture
 
   w.runtime.SetProperty(boxtest::kBox, rt::kPropWidth, rt::PropertyValue::Int(100));
   w.window->UpdateNow();
   const BackgroundLayer& layer = w.box->background();
-  ASSERT_EQ(layer.width, 100);
-  ASSERT_EQ(layer.height, 150);
+  ASSERT_EQ(layer.width(), 100);
+  ASSERT_EQ(layer.height(), 150);
   const rt::ConstXrgbView fb = w.window->framebuffer();
   for (int y = 0; y < 150; y += 37) {
     EXPECT_EQ(fb.at(0, y), 0xFF0000u) << y;
@@ -418,7 +418,7 @@ TEST(BoxBackground, AResizedBoxStretchesItsPictureAnewAtTheNextPaint) {
     EXPECT_EQ(fb.at(150, y), kButtonFace) << y;
     for (int x = 0; x < 100; ++x) {
       ASSERT_EQ(fb.at(x, y),
-                layer.pixels[static_cast<std::size_t>(y) * 100 + x])
+                layer.pixels()[static_cast<std::size_t>(y) * 100 + x])
           << x << ", " << y;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "animbox/box_background.h"
+#include "animbox/box_compose.h"
 #include "animbox/box_commands.h"
 #include "animbox_fixture.h"
 #include "sprite/mul_div.h"
@@ -32,8 +33,8 @@ std::vector<std::uint32_t> Reference(const rt::Rect& area, const BackgroundLayer
   for (std::int64_t y = area.top; y < area.bottom; ++y) {
     for (std::int64_t x = area.left; x < area.right; ++x) {
       std::uint32_t v = 0;
-      if (x >= 0 && y >= 0 && x < layer.width && y < layer.height)
-        v = layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+      if (x >= 0 && y >= 0 && x < layer.width() && y < layer.height())
+        v = layer.pixels()[static_cast<std::size_t>(y * layer.width() + x)];
       for (const auto& o : objects) {
         const sprite::SpritePicture* p = o->look.display.get();
         if (!o->visible || p == nullptr || p->empty()) continue;
@@ -206,6 +207,94 @@ TEST(ComposeArea, FollowsTheBlendingRuleForABusySceneInEveryArea) {
                               std::to_string(area.width()) + "x" + std::to_string(area.height());
     EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
     EXPECT_EQ(t.Trampled(), 0) << where;
+  }
+}
+
+// Frames shaped like sprites: every row alternates fully transparent runs (some shorter, some
+// longer than the gap the spans bridge) with runs of every kind of pixel, and some rows are
+// transparent throughout, so the drawing spans skip real work.
+std::vector<std::uint32_t> ShapedPixels(Lcg& rng, int w, int h, std::uint32_t keyPixel) {
+  std::vector<std::uint32_t> px;
+  for (int y = 0; y < h; ++y) {
+    if (rng.Next() % 6 == 0) {
+      px.insert(px.end(), static_cast<std::size_t>(w), 0xFF000000u | (rng.Next() & 0xFFFFFFu));
+      continue;
+    }
+    for (int x = 0; x < w;) {
+      const int clear = static_cast<int>(rng.Next() % (3 * sprite::kMinSpanGap));
+      for (int i = 0; i < clear && x < w; ++i, ++x) px.push_back(0xFF000000u | (rng.Next() & 0xFFFFFFu));
+      const int drawn = 1 + static_cast<int>(rng.Next() % 40);
+      const std::vector<std::uint32_t> run = MixedPixels(rng, static_cast<std::size_t>(drawn), keyPixel);
+      for (int i = 0; i < drawn && x < w; ++i, ++x) px.push_back(run[static_cast<std::size_t>(i)]);
+    }
+  }
+  return px;
+}
+
+TEST(ComposeArea, DrawingSpansGiveExactlyTheRuleOfWholeRows) {
+  // Many shaped objects at random places, alphas (negative ones take whole rows) and keys,
+  // overlapping over several bands; areas composed one after another with one scratch, as a
+  // paint of several dirty areas does.
+  Lcg rng(20261219);
+  const BackgroundLayer layer = MixedLayer(rng, 300, 200);
+  Scene s;
+  const int alphas[] = {0, 0, 0, 20, 55, -25, 99, 100};
+  std::int64_t covered = 0, total = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int w = 1 + static_cast<int>(rng.Next() % 150);
+    const int h = 1 + static_cast<int>(rng.Next() % 120);
+    const std::uint32_t key = rng.Next() % 2 ? sprite::kNoColorKey : 0x00336699u;
+    const int frames = 1 + static_cast<int>(rng.Next() % 3);
+    std::vector<sprite::SpriteFrame> fs;
+    for (int f = 0; f < frames; ++f)
+      fs.push_back({key, 10, ShapedPixels(rng, w, h, key == sprite::kNoColorKey ? 0 : sprite::ColorToPixel(key))});
+    animbox::PictureRef picture =
+        s.pool.Intern(std::make_unique<sprite::SpritePicture>(w, h, std::move(fs)));
+    ASSERT_TRUE(picture);
+    picture->MakeSpans();
+    const int frameIndex = static_cast<int>(rng.Next() % static_cast<std::uint32_t>(frames));
+    ASSERT_NE(picture->spans(frameIndex), nullptr);
+    covered += picture->spans(frameIndex)->CoveredPixels();
+    total += std::int64_t{w} * h;
+    const double left = static_cast<int>(rng.Next() % 420) - 60;
+    const double top = static_cast<int>(rng.Next() % 300) - 50;
+    s.Add(std::move(picture), left, top, alphas[rng.Next() % 8]).animation.frameIndex = frameIndex;
+  }
+  ASSERT_LT(covered, total * 3 / 4);  // the spans leave out a good part of the frames
+
+  const rt::Rect areas[] = {
+      {0, 0, 300, 200},       // the whole client area, a band at a time
+      {-100, -10, 400, 210},  // wide: bands of a few rows, black beyond the layer
+      {37, 21, 38, 180},      // one column through many objects
+      {0, 99, 300, 100},      // one row
+      {150, 60, 230, 140},    // inside
+      {250, 150, 330, 240},   // across the layer's corner
+  };
+  animbox::ComposeScratch scratch;
+  for (const rt::Rect& area : areas) {
+    Target t(area.width(), area.height());
+    ComposeArea(t.At(), area, layer, s.objects, scratch);
+    const std::string where = std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                              std::to_string(area.width()) + "x" + std::to_string(area.height());
+    EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
+    EXPECT_EQ(t.Trampled(), 0) << where;
+  }
+}
+
+TEST(ComposeArea, ObjectsOfTheBoxAreDrawnFromTheirSpans) {
+  // The box makes the spans when it builds a display picture, shared or transformed.
+  std::vector<sprite::CartoonObjectData> templates(2);
+  templates[0].picture = boxtest::SolidPng(30, 30, 0xFF0000FF);
+  templates[1].picture = boxtest::SolidPng(20, 10, 0xFFFF0000);
+  templates[1].TurnType = 1;  // a flipped copy of its own
+  boxtest::BoxWindow w(templates);
+  ASSERT_NE(w.box, nullptr);
+  animbox::CreateObject(w.runtime, boxtest::kBox, boxtest::TemplateRef(0), 10, 10);
+  animbox::CreateObject(w.runtime, boxtest::kBox, boxtest::TemplateRef(1), 50, 20);
+  ASSERT_EQ(w.box->store().objects().size(), 2u);
+  for (const auto& o : w.box->store().objects()) {
+    ASSERT_TRUE(o->look.display);
+    EXPECT_NE(o->look.display->spans(0), nullptr) << o->id;
   }
 }
 

@@ -118,7 +118,7 @@ TEST(BoxCreation, DesignModeBuildsNoToolsAndRunsNoTimer) {
   EXPECT_FALSE(box->drawingTools().has_value());
   // The properties still behave as stored, and the background exists for the designer.
   EXPECT_EQ(box->properties().BackColor, 0x00FF00u);
-  EXPECT_EQ(box->background().width, 50);
+  EXPECT_EQ(box->background().width(), 50);
   box->SetOwnProperty(animbox::kBoxPenColor, rt::PropertyValue::Int(5));
   EXPECT_EQ(box->properties().PenColor, 5u);
   EXPECT_FALSE(box->drawingTools().has_value());
@@ -161,7 +161,7 @@ TEST(BoxBorder, InsetsTheClientAreaAndDrawsAFrame) {
     EXPECT_EQ(animbox::BorderThickness(f.box->properties().border), thickness);
     EXPECT_EQ(f.box->clientRect(), rt::Rect::FromSize(thickness, thickness, 100 - 2 * thickness,
                                                       80 - 2 * thickness));
-    EXPECT_EQ(f.box->background().width, 100 - 2 * thickness);
+    EXPECT_EQ(f.box->background().width(), 100 - 2 * thickness);
     const animbox::ObjectId id = f.box->CreateObject(nullptr, 0, 0, true, {});
     f.box->store().AddObjectPicture(id, boxtest::SolidPng(4, 4, 0xFFFF0000), -1, 10);  // red
     f.window->UpdateNow();
@@ -232,8 +232,8 @@ TEST(BoxSize, AResizedBoxGetsALayerOfItsNewSize) {
   BoxForm f(animbox::WriteBoxProperties(Coloured(0x00FF00)));
   ASSERT_NE(f.box, nullptr);
   f.runtime.SetProperty(kBox, rt::kPropWidth, rt::PropertyValue::Int(150));
-  EXPECT_EQ(f.box->background().width, 150);
-  EXPECT_EQ(f.box->background().height, 80);
+  EXPECT_EQ(f.box->background().width(), 150);
+  EXPECT_EQ(f.box->background().height(), 80);
   f.window->UpdateNow();
   EXPECT_EQ(f.Pixel(169, 50), 0x00FF00u);
 }

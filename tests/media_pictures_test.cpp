@@ -691,7 +691,7 @@ TEST(MediaPictures, RestartBannersSurroundMatchesTheFieldBeneathTheButton) {
   const animbox::BackgroundLayer field =
       animbox::BuildBackground(testing_support::kFieldWidth, testing_support::kFieldHeight,
                                animbox::kDefaultColorValue, ui::media::FieldBackground(), animbox::kPicStretched);
-  ASSERT_EQ(field.width, testing_support::kFieldWidth);
+  ASSERT_EQ(field.width(), testing_support::kFieldWidth);
   for (Bytes png : {ui::media::RestartPictureNormal(), ui::media::RestartPictureHover()}) {
     const SpritePicture banner = Load(png);
     ASSERT_EQ(banner.width(), kButton.width);
@@ -703,7 +703,7 @@ TEST(MediaPictures, RestartBannersSurroundMatchesTheFieldBeneathTheButton) {
         for (int x = 0; x < kBannerW; ++x) {
           if (!part.inside(x, y)) continue;
           const std::uint32_t a = banner.frame(0).pixels[static_cast<std::size_t>(y) * kBannerW + x];
-          const std::uint32_t b = field.pixels[static_cast<std::size_t>(kButton.top + y) * field.width + kButton.left + x];
+          const std::uint32_t b = field.pixels()[static_cast<std::size_t>(kButton.top + y) * field.width() + kButton.left + x];
           for (int shift : {0, 8, 16}) difference += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
           ++pixels;
         }

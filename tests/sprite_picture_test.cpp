@@ -1,5 +1,10 @@
-// Ownership operations of SpritePicture: clearing, deep copies, taking over, appending, comparing.
+// Ownership operations of SpritePicture: clearing, deep copies, taking over, appending, comparing;
+// and the drawing spans a picture keeps.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "sprite/sprite_picture.h"
 
@@ -121,3 +126,97 @@ TEST(SpritePicture, SameAsComparesSizesKeysDelaysAndPixels) {
 
 }  // namespace
 }  // namespace sprite
+
+// --- Drawing spans -------------------------------------------------------------------------------
+
+namespace {
+
+using sprite::ColumnSpan;
+using sprite::SpritePicture;
+using sprite::kMinSpanGap;
+
+constexpr std::uint32_t kClear = 0xFF000000u;  // fully transparent
+constexpr std::uint32_t kSolid = 0x00123456u;
+
+// A row of `width` transparent pixels with the given columns drawn (T 0, or `t`).
+std::vector<std::uint32_t> Row(int width, std::initializer_list<int> drawn, std::uint32_t t = 0) {
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width), kClear);
+  for (const int x : drawn) row[static_cast<std::size_t>(x)] = kSolid | (t << 24);
+  return row;
+}
+
+TEST(RowSpans, CoverEveryDrawnPixelAndBridgeOnlyShortGaps) {
+  const int g = kMinSpanGap;
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> row;
+    std::vector<ColumnSpan> spans;
+  };
+  const Case cases[] = {
+      {"transparent row", Row(40, {}), {}},
+      {"T 254 is drawn", Row(40, {5}, 254), {{5, 6}}},
+      {"both ends", Row(2 * g + 4, {0, 2 * g + 3}), {{0, 1}, {2 * g + 3, 2 * g + 4}}},
+      {"a gap one short of the limit is bridged", Row(g + 10, {1, g + 1}), {{1, g + 2}}},
+      {"a gap at the limit is kept", Row(g + 10, {1, g + 2}), {{1, 2}, {g + 2, g + 3}}},
+      {"runs", Row(3 * g, {3, 4, 5, 2 * g + 6, 2 * g + 7}), {{3, 6}, {2 * g + 6, 2 * g + 8}}},
+  };
+  for (const Case& c : cases) {
+    const int w = static_cast<int>(c.row.size());
+    // The case's row between a transparent and a solid row, so rows stay apart.
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w), kClear);
+    pixels.insert(pixels.end(), c.row.begin(), c.row.end());
+    pixels.insert(pixels.end(), static_cast<std::size_t>(w), kSolid);
+    const sprite::RowSpans spans(sprite::ConstSpriteView(pixels, w, 3));
+    ASSERT_EQ(spans.height(), 3) << c.what;
+    EXPECT_TRUE(spans.Row(0).empty()) << c.what;
+    const auto row = spans.Row(1);
+    EXPECT_EQ(std::vector<ColumnSpan>(row.begin(), row.end()), c.spans) << c.what;
+    const auto solid = spans.Row(2);
+    EXPECT_EQ(std::vector<ColumnSpan>(solid.begin(), solid.end()),
+              (std::vector<ColumnSpan>{{0, w}}))
+        << c.what;
+  }
+  EXPECT_EQ(sprite::RowSpans(sprite::ConstSpriteView{}).height(), 0);
+}
+
+TEST(RowSpans, PicturesKeepThemUntilTheirFramesMayChange) {
+  const auto made = [] {
+    std::vector<sprite::SpriteFrame> frames{{sprite::kNoColorKey, 10, Row(20, {3, 4})},
+                                            {sprite::kNoColorKey, 10, Row(20, {})}};
+    SpritePicture p(20, 1, std::move(frames));
+    p.MakeSpans();
+    return p;
+  };
+  SpritePicture p = made();
+  ASSERT_NE(p.spans(0), nullptr);
+  ASSERT_NE(p.spans(1), nullptr);
+  EXPECT_EQ(p.spans(0)->CoveredPixels(), 2);
+  EXPECT_TRUE(p.spans(1)->Row(0).empty());
+  EXPECT_EQ(p.spans(2), nullptr);
+  EXPECT_EQ(p.spans(-1), nullptr);
+  // Reading keeps them; a copy has its own; any mutable access drops them.
+  const SpritePicture& reader = p;
+  EXPECT_FALSE(reader.view(0).empty());
+  EXPECT_EQ(reader.frame(0).delayMs, 10);
+  EXPECT_NE(p.spans(0), nullptr);
+  const SpritePicture copy = p;
+  EXPECT_NE(copy.spans(0), nullptr);
+  const std::function<void(SpritePicture&)> changes[] = {
+      [](SpritePicture& q) { q.frame(0).pixels[0] = kSolid; },
+      [](SpritePicture& q) { q.view(1).Row(0)[0] = kSolid; },
+      [](SpritePicture& q) { q.AppendFrames(&q); },
+      [](SpritePicture& q) { q.Clear(); },
+  };
+  for (const auto& change : changes) {
+    SpritePicture q = made();
+    change(q);
+    EXPECT_EQ(q.spans(0), nullptr);
+  }
+  // TakeFrom carries them over with the frames.
+  SpritePicture taker;
+  taker.TakeFrom(&p);
+  EXPECT_NE(taker.spans(0), nullptr);
+  EXPECT_EQ(p.spans(0), nullptr);
+}
+
+}  // namespace

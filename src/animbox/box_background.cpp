@@ -1,10 +1,5 @@
-// The background layer (fill, placement of the decoded picture) and the composition of a
-// repaint from the layer and the box's objects.
+// The background layer: the fill and the placement of the decoded picture.
 #include "animbox/box_background.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -13,22 +8,19 @@
 #include <future>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "animbox/box_properties.h"
 #include "animbox/cartoon_box.h"
-#include "runtime/core/window.h"
 #include "runtime/base/limits.h"
+#include "runtime/core/window.h"
 #include "runtime/image/picture_decoder.h"
-#include "sprite/blend_rows.h"
 #include "sprite/pixel.h"
 
 namespace animbox {
 namespace {
 
 constexpr std::uint32_t kColourBytes = 0x00FFFFFFu;
-// Pixels composed per band: about 64 KiB of target, which stays in the cache while the band's
-// objects are blended.
-constexpr int kBandPixels = 16 * 1024;
 
 // Modes 0 and 2: the picture unscaled with its top-left corner at (x0, y0), cut to the layer.
 void PlaceAt(const rt::XrgbView& layer, const rt::ConstArgbView& picture, int x0, int y0,
@@ -67,90 +59,17 @@ void Tile(const rt::XrgbView& layer, const rt::ConstArgbView& picture, std::uint
   }
 }
 
-// n pixels copied with their transparency bytes cleared, at the speed of a plain copy.
-void CopyColourBytes(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
-  std::size_t i = 0;
-#ifdef __SSE2__
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColourBytes));
-  for (; i + 16 <= n; i += 16) {
-    const auto* s = reinterpret_cast<const __m128i*>(src + i);
-    auto* d = reinterpret_cast<__m128i*>(dst + i);
-    const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1);
-    const __m128i c = _mm_loadu_si128(s + 2), e = _mm_loadu_si128(s + 3);
-    _mm_storeu_si128(d, _mm_and_si128(a, mask));
-    _mm_storeu_si128(d + 1, _mm_and_si128(b, mask));
-    _mm_storeu_si128(d + 2, _mm_and_si128(c, mask));
-    _mm_storeu_si128(d + 3, _mm_and_si128(e, mask));
-  }
-  for (; i + 4 <= n; i += 4) {
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(dst + i),
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), mask));
-  }
-#endif
-  for (; i < n; ++i) dst[i] = src[i] & kColourBytes;
-}
-
-// The layer row under [left, right) of the area, black where the layer does not reach (or
-// is empty), with the transparency bytes cleared on the way.
-void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
-                  const rt::ConstXrgbView& layer) {
-  int from = left;
-  int to = left;
-  if (y >= 0 && y < layer.height()) {
-    from = std::max(left, 0);
-    to = std::min(right, layer.width());
-    if (to <= from) from = to = left;  // the row misses the layer: all black
-  }
-  std::fill(dst.begin(), dst.begin() + (from - left), 0u);
-  if (to > from) {
-    CopyColourBytes(dst.data() + (from - left), layer.Row(y).data() + from,
-                    static_cast<std::size_t>(to - from));
-  }
-  std::fill(dst.begin() + (to - left), dst.end(), 0u);
-}
-
-// The part of one object's frame that falls into `band` (a part of the area, which starts at
-// the target's first pixel) blended there; clipped once here, the row kernel trusts it.
-void BlendObject(const sprite::SpriteView& target, const rt::Rect& area, const rt::Rect& band,
-                 const SpriteObject& object, sprite::RowKernel blendRow) {
-  if (!object.visible || !object.look.display) return;
-  const sprite::SpritePicture& picture = *object.look.display;
-  // 64-bit, so positions near the ends of the i32 range cannot overflow.
-  const std::int64_t ox = object.PixelLeft();
-  const std::int64_t oy = object.PixelTop();
-  const std::int64_t left = std::max<std::int64_t>(ox, band.left);
-  const std::int64_t right = std::min<std::int64_t>(ox + picture.width(), band.right);
-  const std::int64_t top = std::max<std::int64_t>(oy, band.top);
-  const std::int64_t bottom = std::min<std::int64_t>(oy + picture.height(), band.bottom);
-  if (left >= right || top >= bottom) return;
-  const std::int32_t frameIndex = object.animation.frameIndex;
-  const sprite::ConstSpriteView frame = picture.view(frameIndex);
-  if (frame.empty()) return;  // no such frame, or one short of pixels
-
-  const sprite::BlendParams params =
-      sprite::MakeBlendParams(object.look.alpha, picture.frame(frameIndex).colorKey);
-  if (sprite::DrawsNothing(params)) return;
-  // Both rectangles lie inside their views now, so they fit in 32 bits.
-  const auto w = static_cast<std::int32_t>(right - left);
-  const auto h = static_cast<std::int32_t>(bottom - top);
-  const sprite::ConstSpriteView from = frame.Sub(rt::Rect::FromSize(
-      static_cast<std::int32_t>(left - ox), static_cast<std::int32_t>(top - oy), w, h));
-  const sprite::SpriteView onto =
-      target.Sub(rt::Rect::FromSize(static_cast<std::int32_t>(left - area.left),
-                                    static_cast<std::int32_t>(top - area.top), w, h));
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::span<std::uint32_t> row = onto.Row(y);
-    blendRow(row, from.Row(y), params);
-    // Only a negative alpha copies a source pixel whose transparency byte is not 0; every
-    // other outcome keeps the destination's, which the layer copy already cleared.
-    if (params.a < 0) {
-      for (std::uint32_t& p : row) p &= kColourBytes;
-    }
-  }
-}
-
 }  // namespace
+
+BackgroundLayer::BackgroundLayer(int width, int height, std::vector<std::uint32_t> pixels) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return;
+  for (std::uint32_t& p : pixels) p &= kColourBytes;
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(pixels);
+}
 
 std::uint32_t BackgroundFill(std::uint32_t backColor) {
   if (backColor == kDefaultColorValue) return rt::kButtonFaceColor;
@@ -159,57 +78,31 @@ std::uint32_t BackgroundFill(std::uint32_t backColor) {
 
 BackgroundLayer BuildBackground(int width, int height, std::uint32_t backColor,
                                 std::span<const std::uint8_t> pic, std::int32_t picDrawMode) {
-  BackgroundLayer layer;
-  if (!rt::PictureSizeAllowed(width, height)) return layer;
+  if (!rt::PictureSizeAllowed(width, height)) return {};
   const std::uint32_t fill = BackgroundFill(backColor);
-  layer.width = width;
-  layer.height = height;
   std::optional<rt::Bitmap> decoded;
   if (!pic.empty()) decoded = rt::DecodePicture(pic);
   const rt::ConstArgbView picture = decoded ? decoded->view() : rt::ConstArgbView{};
   const bool usable = !picture.empty();
   const std::int32_t mode = std::clamp<std::int32_t>(picDrawMode, kPicTopLeft, kPicTiled);
+  std::vector<std::uint32_t> pixels;
   if (usable && mode == kPicStretched) {
-    layer.pixels = StretchSmooth(picture, width, height, fill);
-    if (!layer.pixels.empty()) return layer;
+    pixels = StretchSmooth(picture, width, height, fill);
+    if (!pixels.empty()) return {width, height, std::move(pixels)};
   }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (usable && mode == kPicTiled) {
-    layer.pixels.resize(count);
-    Tile({layer.pixels, width, height}, picture, fill);
-    return layer;
+    pixels.resize(count);
+    Tile({pixels, width, height}, picture, fill);
+    return {width, height, std::move(pixels)};
   }
-  layer.pixels.assign(count, fill);
-  const rt::XrgbView to(layer.pixels, width, height);
+  pixels.assign(count, fill);
+  const rt::XrgbView to(pixels, width, height);
   if (usable && mode == kPicTopLeft) PlaceAt(to, picture, 0, 0, fill);
   // Integer division truncates toward zero, as the placement rule asks.
   if (usable && mode == kPicCentred)
     PlaceAt(to, picture, (width - picture.width()) / 2, (height - picture.height()) / 2, fill);
-  return layer;
-}
-
-void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
-                 std::span<const std::unique_ptr<SpriteObject>> objects) {
-  if (area.empty() || target.width() < area.width() || target.height() < area.height()) return;
-  const rt::ConstXrgbView under = layer.view();
-  // Objects are blended onto the framebuffer's pixels as onto sprite pixels of transparency
-  // byte 0, which the layer copy gives every one of them.
-  const sprite::SpriteView onto =
-      rt::ReadAs<sprite::TransparencyByte>(target.Sub(rt::Rect::FromSize(0, 0, area.width(),
-                                                                         area.height())));
-  const sprite::RowKernel blendRow = sprite::BestRowKernel();
-  // Band by band, so that the rows the layer copy just wrote are still in the cache while
-  // every object over them is blended.
-  const int bandRows = std::max(1, kBandPixels / area.width());
-  for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandRows) {
-    const rt::Rect band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandRows)};
-    for (int y = band.top; y < band.bottom; ++y) {
-      CopyLayerRow(target.Row(y - area.top), area.left, area.right, y, under);
-    }
-    for (const std::unique_ptr<SpriteObject>& object : objects) {
-      if (object) BlendObject(onto, area, band, *object, blendRow);
-    }
-  }
+  return {width, height, std::move(pixels)};
 }
 
 void CartoonBox::StartFirstBackground() {
@@ -256,7 +149,7 @@ void CartoonBox::RebuildBackground() {
 void CartoonBox::EnsureBackground() {
   FinishFirstBackground();
   const rt::Size s = clientSize();
-  if (background_.empty() || background_.width != s.width || background_.height != s.height)
+  if (background_.empty() || background_.width() != s.width || background_.height() != s.height)
     RebuildBackground();
 }
 

@@ -1,10 +1,7 @@
-// The box's background layer and the composition of one repaint.
-//
-// The layer is the client area's background drawn once from BackColor, pic and PicDrawMode:
-// pixels 0x00RRGGBB, top row first, exactly the client size. Every repaint copies the layer
-// under the dirty rectangle, blends the visible objects over it in list order (lowest layer
-// first, oldest first within a layer) and clears the transparency byte of every pixel, so the
-// result is ready for the window's framebuffer.
+// The box's background layer: the client area's background drawn once from BackColor, pic and
+// PicDrawMode, pixels 0x00RRGGBB, top row first, exactly the client size. Its transparency
+// bytes are 0 from the moment it is made, so every repaint copies it as it is
+// (box_compose.h).
 //
 // Placement of the picture, bw x bh in a W x H layer:
 //   0 top-left   fill, then the picture unscaled at (0, 0)
@@ -26,11 +23,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-#include "animbox/sprite_object.h"
 #include "runtime/base/straight_alpha.h"
 #include "runtime/image/bitmap.h"
 #include "runtime/base/geometry.h"
@@ -38,14 +33,24 @@
 
 namespace animbox {
 
-struct BackgroundLayer {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;  // width * height, 0x00RRGGBB
+class BackgroundLayer {
+ public:
+  BackgroundLayer() = default;
+  // A layer of these pixels with every transparency byte cleared; the empty layer unless both
+  // sides are > 0 and pixels holds exactly width * height values.
+  BackgroundLayer(int width, int height, std::vector<std::uint32_t> pixels);
 
-  bool empty() const { return width <= 0 || height <= 0; }
-  // The pixels as a view; empty when they are fewer than the size says.
-  rt::ConstXrgbView view() const { return {pixels, width, height}; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool empty() const { return width_ <= 0 || height_ <= 0; }
+  // width * height pixels, 0x00RRGGBB; none for the empty layer.
+  const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+  rt::ConstXrgbView view() const { return {pixels_, width_, height_}; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
 };
 
 // The fill as 0x00RRGGBB: the colour value's red, green and blue (its top byte ignored), or the
@@ -80,20 +85,5 @@ std::vector<std::uint32_t> StretchSmooth(const rt::ConstArgbView& picture, int w
 // `picDrawMode` (see the top of this header), or the fill alone.
 BackgroundLayer BuildBackground(int width, int height, std::uint32_t backColor,
                                 std::span<const std::uint8_t> pic, std::int32_t picDrawMode);
-
-// Composes `area` (client pixels; the caller clips it to the client area) into the target,
-// whose top-left pixel is the area's top-left:
-// the layer beneath (black where the layer does not reach), then every visible object with a
-// display picture, its current frame blended with the object's alpha and the frame's colour
-// key, then the transparency bytes cleared. An empty area does nothing.
-//
-// Exactly area.width() x area.height() pixels at the target are written, nothing else: the
-// target may be a part of a window's framebuffer. A target smaller than the area on either
-// side does nothing. Objects are drawn exactly as sprite::BlendPixels
-// would draw them at their whole-pixel position (PixelLeft, PixelTop), however far outside the
-// area that lies; an object whose frameIndex names no frame of its display picture, or whose
-// frame holds fewer pixels than the picture's size, is not drawn. Allocates nothing.
-void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
-                 std::span<const std::unique_ptr<SpriteObject>> objects);
 
 }  // namespace animbox

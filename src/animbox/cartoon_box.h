@@ -42,6 +42,7 @@
 #include <string>
 
 #include "animbox/box_background.h"
+#include "animbox/box_compose.h"
 #include "animbox/box_events.h"
 #include "animbox/box_keys.h"
 #include "animbox/box_properties.h"
@@ -254,6 +255,7 @@ class CartoonBox : public rt::Control, private ObjectStore::Host {
   void FinishFirstBackground() const;
   mutable BackgroundLayer background_;
   mutable std::future<BackgroundLayer> firstBackground_;
+  ComposeScratch compose_;  // reused by every paint
   bool timerRunning_ = false;
   std::int32_t pressedId_ = 0;
   std::int32_t hoverId_ = 0;

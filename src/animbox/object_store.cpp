@@ -188,6 +188,8 @@ void ObjectStore::RebuildDisplayPicture(SpriteObject& o) {
   o.look.display.reset();
   try {
     if (o.look.source) o.look.display = BuildDisplayPicture(o);
+    // Painting blends only the frames' drawing spans; a shared picture has them already.
+    if (o.look.display) o.look.display->MakeSpans();
   } catch (const std::bad_alloc&) {
     // no memory for the transformed copy: nothing to show
   }

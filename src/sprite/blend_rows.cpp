@@ -37,6 +37,10 @@ void BlendRowPortable(std::span<std::uint32_t> dst, std::span<const std::uint32_
   }
 }
 
+void BlendPiecesPortable(std::span<const RowPiece> pieces, const BlendParams& p) {
+  for (const RowPiece& r : pieces) BlendRowPortable({r.dst, r.n}, {r.src, r.n}, p);
+}
+
 #ifdef __SSE2__
 namespace {
 
@@ -92,20 +96,38 @@ void BlendRowSse2(std::span<std::uint32_t> dst, std::span<const std::uint32_t> s
                   const BlendParams& p) {
   BlendRowWith<Vec128, Sse2Mixer>(dst.data(), src.data(), dst.size(), p);
 }
+
+void BlendPiecesSse2(std::span<const RowPiece> pieces, const BlendParams& p) {
+  BlendPiecesWith<Vec128, Sse2Mixer>(pieces, p);
+}
 #endif
 
-RowKernel BestRowKernel() {
+namespace {
+
+// The row and piece kernels of the fastest instruction set built and supported here.
+struct BestKernels {
+  RowKernel row;
+  PieceKernel pieces;
+};
+
+BestKernels Best() {
 #ifdef BIRDSHOOT_AVX2_ROWS
-  if (HasAvx2()) return &BlendRowAvx2;
+  if (HasAvx2()) return {&BlendRowAvx2, &BlendPiecesAvx2};
 #endif
 #ifdef BIRDSHOOT_SSSE3_ROWS
-  if (HasSsse3()) return &BlendRowSsse3;
+  if (HasSsse3()) return {&BlendRowSsse3, &BlendPiecesSsse3};
 #endif
 #ifdef __SSE2__
-  return &BlendRowSse2;
+  return {&BlendRowSse2, &BlendPiecesSse2};
 #else
-  return &BlendRowPortable;
+  return {&BlendRowPortable, &BlendPiecesPortable};
 #endif
 }
+
+}  // namespace
+
+RowKernel BestRowKernel() { return Best().row; }
+
+PieceKernel BestPieceKernel() { return Best().pieces; }
 
 }  // namespace sprite

@@ -88,4 +88,29 @@ using RowKernel = void (*)(std::span<std::uint32_t> dst, std::span<const std::ui
 // The fastest kernel built for this machine and supported by the CPU it runs on.
 RowKernel BestRowKernel();
 
+// Many short rows of one blend at once: the same rule, but the kernel's constants are made
+// once for all of them and no call is paid per row, which counts when a composition blends
+// thousands of row spans of a few dozen pixels. Pieces are blended in order, each as
+// BlendRow*({dst, n}, {src, n}, p) would; they trust their pointers as the row kernels do.
+struct RowPiece {
+  std::uint32_t* dst;
+  const std::uint32_t* src;
+  std::size_t n;
+};
+using PieceKernel = void (*)(std::span<const RowPiece> pieces, const BlendParams& p);
+
+void BlendPiecesPortable(std::span<const RowPiece> pieces, const BlendParams& p);
+#ifdef __SSE2__
+void BlendPiecesSse2(std::span<const RowPiece> pieces, const BlendParams& p);
+#endif
+#ifdef BIRDSHOOT_SSSE3_ROWS
+void BlendPiecesSsse3(std::span<const RowPiece> pieces, const BlendParams& p);  // HasSsse3()
+#endif
+#ifdef BIRDSHOOT_AVX2_ROWS
+void BlendPiecesAvx2(std::span<const RowPiece> pieces, const BlendParams& p);  // HasAvx2()
+#endif
+
+// The piece kernel of the same instruction set as BestRowKernel.
+PieceKernel BestPieceKernel();
+
 }  // namespace sprite

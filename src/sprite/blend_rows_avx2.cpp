@@ -42,6 +42,19 @@ struct Vec256 {
   static bool Any(Reg mask) { return _mm256_movemask_epi8(mask) != 0; }
   static Reg BroadcastFirst(Reg v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
   static int First(Reg v) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(v)); }
+  static Reg LoadPart(const std::uint32_t* p, std::size_t n) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
+  }
+  static void StorePart(std::uint32_t* p, Reg v, std::size_t n) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
+  }
+
+ private:
+  // All bits set in the first n lanes.
+  static Reg FirstLanes(std::size_t n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)),
+                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
 };
 
 // The SSSE3 kernel's arithmetic, widened: s and d interleaved as signed bytes (value - 128) and
@@ -95,6 +108,10 @@ struct Avx2Mixer {
 void BlendRowAvx2(std::span<std::uint32_t> dst, std::span<const std::uint32_t> src,
                   const BlendParams& p) {
   BlendRowWith<Vec256, Avx2Mixer>(dst.data(), src.data(), dst.size(), p);
+}
+
+void BlendPiecesAvx2(std::span<const RowPiece> pieces, const BlendParams& p) {
+  BlendPiecesWith<Vec256, Avx2Mixer>(pieces, p);
 }
 
 }  // namespace sprite

@@ -66,5 +66,9 @@ void BlendRowSsse3(std::span<std::uint32_t> dst, std::span<const std::uint32_t> 
   BlendRowWith<Vec128, Ssse3Mixer>(dst.data(), src.data(), dst.size(), p);
 }
 
+void BlendPiecesSsse3(std::span<const RowPiece> pieces, const BlendParams& p) {
+  BlendPiecesWith<Vec128, Ssse3Mixer>(pieces, p);
+}
+
 }  // namespace sprite
 #endif

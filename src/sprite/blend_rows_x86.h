@@ -9,6 +9,8 @@
 // 256-bit twin with the same members):
 //   using Reg; static constexpr std::size_t kPixels;      pixels per register
 //   Load, Store, Set1 (all lanes one 32-bit value), Zero, Srl24 (each pixel's T),
+//   LoadPart, StorePart (the first 1 .. kPixels - 1 pixels only, the other lanes read as 0 and
+//   never written, so a row's last pixels need no padded copy),
 //   CmpGt, CmpLt, CmpEq (32-bit lanes), And, Or, AndNot, MinU8, MaxU8,
 //   All, Any (of a byte mask), BroadcastFirst (lane 0 into every lane), First (lane 0)
 // A Mixer supplies the arithmetic (the exact rounding of blend_rows.h) on V::Reg:
@@ -24,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "sprite/blend_rows.h"
 
@@ -55,6 +56,21 @@ struct Vec128 {
   static bool Any(Reg mask) { return _mm_movemask_epi8(mask) != 0; }
   static Reg BroadcastFirst(Reg v) { return _mm_shuffle_epi32(v, 0); }
   static int First(Reg v) { return _mm_cvtsi128_si32(v); }
+  static Reg LoadPart(const std::uint32_t* p, std::size_t n) {
+    const Reg first = _mm_cvtsi32_si128(static_cast<int>(p[0]));
+    if (n == 1) return first;
+    const Reg two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    if (n == 2) return two;
+    return _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(static_cast<int>(p[2])));
+  }
+  static void StorePart(std::uint32_t* p, Reg v, std::size_t n) {
+    if (n == 1) {
+      p[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+      return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (n == 3) p[2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  }
 };
 
 template <class V>
@@ -74,9 +90,11 @@ struct RowConstants {
   Reg zero = V::Zero();
 };
 
-// One register of pixels: each is kept, copied or mixed as its T and the key say.
-template <class V, class Mixer, bool kKey>
-inline void Group(std::uint32_t* d, typename V::Reg s, const RowConstants<V>& c, const Mixer& m) {
+// One register of pixels: each is kept, copied or mixed as its T and the key say. The
+// destination is read through loadD and written through storeD, and only when a pixel changes.
+template <class V, class Mixer, bool kKey, class LoadD, class StoreD>
+inline void GroupWith(typename V::Reg s, LoadD loadD, StoreD storeD, const RowConstants<V>& c,
+                      const Mixer& m) {
   using Reg = typename V::Reg;
   const Reg t = V::Srl24(s);
   Reg keyHit = c.zero;
@@ -88,12 +106,24 @@ inline void Group(std::uint32_t* d, typename V::Reg s, const RowConstants<V>& c,
   if (V::All(hold)) return;
   const Reg copy = V::AndNot(keyHit, V::CmpLt(t, c.copyBelow));
   if (V::All(copy)) {
-    V::Store(d, s);
+    storeD(s);
+    return;
+  }
+  if (V::All(V::Or(hold, copy))) {
+    // Only kept and copied pixels, as at the edge of a solid shape: no arithmetic.
+    storeD(V::Or(V::And(copy, s), V::AndNot(copy, loadD())));
     return;
   }
   // A copied pixel has o <= 0 in every lane, so only the others need their T byte held.
   const Reg keep = V::Or(V::AndNot(copy, c.tByte), keyHit);
-  V::Store(d, m.PerPixel(s, V::Load(d), keep));
+  storeD(m.PerPixel(s, loadD(), keep));
+}
+
+// The same over a whole register of the destination.
+template <class V, class Mixer, bool kKey>
+inline void Group(std::uint32_t* d, typename V::Reg s, const RowConstants<V>& c, const Mixer& m) {
+  GroupWith<V, Mixer, kKey>(
+      s, [d] { return V::Load(d); }, [d](typename V::Reg v) { V::Store(d, v); }, c, m);
 }
 
 // Four registers without key hits: all copied, or all of one T, are done whole.
@@ -120,12 +150,11 @@ inline void BlockNoKey(std::uint32_t* d, const typename V::Reg (&v)[4], typename
 }
 
 template <class V, class Mixer, bool kKey>
-void BlendRowImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const BlendParams& p) {
+void BlendRowImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t n,
+                  const RowConstants<V>& c, const Mixer& m) {
   using Reg = typename V::Reg;
   constexpr std::size_t kStep = V::kPixels;
   constexpr std::size_t kBlock = 4 * kStep;
-  const RowConstants<V> c(p);
-  const Mixer m(p);
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     const Reg v[4] = {V::Load(s + i), V::Load(s + i + kStep), V::Load(s + i + 2 * kStep),
@@ -144,23 +173,39 @@ void BlendRowImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const
   }
   for (; i + kStep <= n; i += kStep) Group<V, Mixer, kKey>(d + i, V::Load(s + i), c, m);
   if (i < n) {
-    // The last pixels, fewer than a register, go through a padded copy; the padding is never
-    // written back.
-    const std::size_t rest = (n - i) * sizeof(std::uint32_t);
-    std::uint32_t sb[kStep] = {}, db[kStep] = {};
-    std::memcpy(sb, s + i, rest);
-    std::memcpy(db, d + i, rest);
-    Group<V, Mixer, kKey>(db, V::Load(sb), c, m);
-    std::memcpy(d + i, db, rest);
+    // The last pixels, fewer than a register, in a partial one: its other lanes read as 0
+    // (copied pixels) and are never written.
+    const std::size_t rest = n - i;
+    std::uint32_t* dr = d + i;
+    GroupWith<V, Mixer, kKey>(
+        V::LoadPart(s + i, rest), [dr, rest] { return V::LoadPart(dr, rest); },
+        [dr, rest](Reg v) { V::StorePart(dr, v, rest); }, c, m);
   }
 }
 
 template <class V, class Mixer>
 void BlendRowWith(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const BlendParams& p) {
+  const RowConstants<V> c(p);
+  const Mixer m(p);
   if (p.hasKey) {
-    BlendRowImpl<V, Mixer, true>(d, s, n, p);
+    BlendRowImpl<V, Mixer, true>(d, s, n, c, m);
   } else {
-    BlendRowImpl<V, Mixer, false>(d, s, n, p);
+    BlendRowImpl<V, Mixer, false>(d, s, n, c, m);
+  }
+}
+
+// Every piece with the constants made once.
+template <class V, class Mixer>
+void BlendPiecesWith(std::span<const RowPiece> pieces, const BlendParams& p) {
+  const RowConstants<V> c(p);
+  const Mixer m(p);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const RowPiece& r = pieces[k];
+    if (p.hasKey) {
+      BlendRowImpl<V, Mixer, true>(r.dst, r.src, r.n, c, m);
+    } else {
+      BlendRowImpl<V, Mixer, false>(r.dst, r.src, r.n, c, m);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <utility>
 
 #include "sprite/blend.h"
@@ -23,6 +24,7 @@ ConstSpriteView SpritePicture::view(std::int32_t index) const {
 }
 
 SpriteView SpritePicture::view(std::int32_t index) {
+  spans_.clear();
   if (index < 0 || index >= frameCount()) return {};
   return {frames_[static_cast<std::size_t>(index)].pixels, width_, height_};
 }
@@ -32,6 +34,20 @@ void SpritePicture::Clear() {
   height_ = 0;
   frames_.clear();
   frames_.shrink_to_fit();
+  spans_.clear();
+  spans_.shrink_to_fit();
+}
+
+void SpritePicture::MakeSpans() noexcept {
+  if (!spans_.empty() || empty()) return;
+  try {
+    std::vector<RowSpans> made;
+    made.reserve(frames_.size());
+    for (std::int32_t i = 0; i < frameCount(); ++i) made.emplace_back(std::as_const(*this).view(i));
+    spans_ = std::move(made);
+  } catch (const std::bad_alloc&) {
+    spans_.clear();  // drawn from whole rows, as without spans
+  }
 }
 
 std::optional<SpritePicture> SpritePicture::Clone() const {
@@ -45,6 +61,7 @@ void SpritePicture::TakeFrom(SpritePicture* other) {
   width_ = std::exchange(other->width_, 0);
   height_ = std::exchange(other->height_, 0);
   frames_ = std::exchange(other->frames_, {});
+  spans_ = std::exchange(other->spans_, {});
 }
 
 void SpritePicture::AppendFrames(const SpritePicture* other) {
@@ -85,6 +102,7 @@ void SpritePicture::AppendFrames(const SpritePicture* other) {
   width_ = newW;
   height_ = newH;
   frames_ = std::move(result);
+  spans_.clear();
 }
 
 bool SpritePicture::SameAs(const SpritePicture* other) const {

@@ -6,6 +6,12 @@
 // Pictures are plain values: copies are deep, moves transfer the buffers, and a picture holds
 // no reference to any window, file or other picture.
 //
+// Drawing spans: a picture that is drawn often (an animation box's display picture) keeps the
+// RowSpans (blend_spans.h) of every frame, made once by MakeSpans when the picture is built.
+// Every mutable access to the frames (frame(i), view(i), loads, Clear, TakeFrom, AppendFrames)
+// drops them, so spans() never describes pixels other than the frame's own; make them again
+// after the last change.
+//
 // Building a picture:
 //   LoadFromBytes  decodes a file held in memory; the format is told from its first bytes:
 //                  GIF87a/GIF89a -> the GIF decoder (all frames), PNG -> libpng (one frame),
@@ -24,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sprite/blend_spans.h"
 #include "sprite/pixel.h"
 
 namespace rt {
@@ -53,12 +60,24 @@ class SpritePicture {
 
   const std::vector<SpriteFrame>& frames() const { return frames_; }
   const SpriteFrame& frame(std::int32_t index) const { return frames_[index]; }
-  // Mutable access to one frame; its pixel count must stay width * height.
-  SpriteFrame& frame(std::int32_t index) { return frames_[index]; }
+  // Mutable access to one frame; its pixel count must stay width * height. Drops the spans.
+  SpriteFrame& frame(std::int32_t index) {
+    spans_.clear();
+    return frames_[index];
+  }
   // The pixels of frame `index` as a width x height view; an empty view when index names no
   // frame or the frame holds fewer pixels than the size says.
   ConstSpriteView view(std::int32_t index) const;
-  SpriteView view(std::int32_t index);
+  SpriteView view(std::int32_t index);  // drops the spans
+
+  // Makes the drawing spans of every frame unless they are there already. When memory for
+  // them cannot be had the picture simply has none. Pixels are not changed.
+  void MakeSpans() noexcept;
+  // The spans of frame `index`, or null when they are not made or index names no frame.
+  const RowSpans* spans(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= spans_.size()) return nullptr;
+    return &spans_[static_cast<std::size_t>(index)];
+  }
 
   // Frees every frame; the picture becomes empty with all sizes 0.
   void Clear();
@@ -100,6 +119,7 @@ class SpritePicture {
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::vector<SpriteFrame> frames_;
+  std::vector<RowSpans> spans_;  // one per frame, or none
 };
 
 }  // namespace sprite

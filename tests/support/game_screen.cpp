@@ -12,7 +12,7 @@ ScreenImage FieldBackgroundRender() {
   const animbox::BackgroundLayer layer =
       animbox::BuildBackground(kFieldWidth, kFieldHeight, animbox::kDefaultColorValue,
                                ui::media::FieldBackground(), animbox::kPicStretched);
-  return ScreenImage{layer.width, layer.height, layer.pixels};
+  return ScreenImage{layer.width(), layer.height(), layer.pixels()};
 }
 
 ScreenImage LabelRender(const ScreenImage& background, const std::string& caption) {

@@ -1,0 +1,215 @@
+// The composition of a repaint from the layer and the box's objects (see box_compose.h).
+#include "animbox/box_compose.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "sprite/pixel.h"
+
+namespace animbox {
+namespace {
+
+constexpr std::uint32_t kColourBytes = 0x00FFFFFFu;
+// Pixels composed per band: about 64 KiB of target, which stays in the cache while the band's
+// objects are blended.
+constexpr int kBandPixels = 16 * 1024;
+
+// The object's part inside `clip` (client pixels, left and right those of the area whose left
+// edge is areaLeft), or nothing when it draws nothing there.
+std::optional<ComposeItem> ItemOf(const SpriteObject& object, std::uint32_t order,
+                                  const rt::Rect& clip, std::int32_t areaLeft) {
+  if (!object.visible || !object.look.display) return std::nullopt;
+  const sprite::SpritePicture& picture = *object.look.display;
+  // 64-bit, so positions near the ends of the i32 range cannot overflow.
+  const std::int64_t ox = object.PixelLeft();
+  const std::int64_t oy = object.PixelTop();
+  const std::int64_t left = std::max<std::int64_t>(ox, clip.left);
+  const std::int64_t right = std::min<std::int64_t>(ox + picture.width(), clip.right);
+  const std::int64_t top = std::max<std::int64_t>(oy, clip.top);
+  const std::int64_t bottom = std::min<std::int64_t>(oy + picture.height(), clip.bottom);
+  if (left >= right || top >= bottom) return std::nullopt;
+  const std::int32_t frameIndex = object.animation.frameIndex;
+  const sprite::ConstSpriteView frame = picture.view(frameIndex);
+  if (frame.empty()) return std::nullopt;  // no such frame, or one short of pixels
+  ComposeItem item;
+  item.params = sprite::MakeBlendParams(object.look.alpha, picture.frame(frameIndex).colorKey);
+  if (sprite::DrawsNothing(item.params)) return std::nullopt;
+  // Everything lies inside the clip or the frame now, so it fits in 32 bits.
+  item.top = static_cast<std::int32_t>(top);
+  item.bottom = static_cast<std::int32_t>(bottom);
+  item.targetLeft = static_cast<std::int32_t>(left - areaLeft);
+  item.frameLeft = static_cast<std::int32_t>(left - ox);
+  item.width = static_cast<std::int32_t>(right - left);
+  item.frameTop = static_cast<std::int32_t>(top - oy);
+  item.order = order;
+  item.stride = frame.stride();
+  item.pixels = frame.Row(0).data();
+  const sprite::RowSpans* spans = picture.spans(frameIndex);
+  if (spans != nullptr && spans->height() == picture.height() &&
+      sprite::CoversEveryDrawnPixel(item.params)) {
+    item.spans = spans;
+  }
+  return item;
+}
+
+// Rows [from, to) (client rows inside the item's) of the item blended onto the area's target:
+// the spans of each row, or the whole clipped rows, handed to the kernel a batch at a time.
+void BlendRows(const sprite::SpriteView& target, std::int32_t areaTop, const ComposeItem& item,
+               std::int32_t from, std::int32_t to, sprite::PieceKernel blend) {
+  constexpr std::size_t kBatch = 256;
+  sprite::RowPiece batch[kBatch];
+  std::size_t count = 0;
+  const auto flush = [&] {
+    blend({batch, count}, item.params);
+    // Only a negative alpha copies a source pixel whose transparency byte is not 0; every
+    // other outcome keeps the destination's, which the layer gave as 0.
+    if (item.params.a < 0) {
+      for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t x = 0; x < batch[k].n; ++x) batch[k].dst[x] &= kColourBytes;
+      }
+    }
+    count = 0;
+  };
+  const std::int32_t frameRight = item.frameLeft + item.width;
+  const std::int32_t shift = item.targetLeft - item.frameLeft;  // frame column -> target column
+  for (std::int32_t y = from; y < to; ++y) {
+    const std::int32_t frameRow = item.frameTop + (y - item.top);
+    const std::uint32_t* src = item.pixels + static_cast<std::ptrdiff_t>(frameRow) * item.stride;
+    std::uint32_t* dst = target.Row(y - areaTop).data();
+    if (item.spans == nullptr) {
+      if (count == kBatch) flush();
+      batch[count++] = {dst + item.targetLeft, src + item.frameLeft,
+                        static_cast<std::size_t>(item.width)};
+      continue;
+    }
+    for (const sprite::ColumnSpan& span : item.spans->Row(frameRow)) {
+      if (span.begin >= frameRight) break;
+      const std::int32_t b = std::max(span.begin, item.frameLeft);
+      const std::int32_t e = std::min(span.end, frameRight);
+      if (b >= e) continue;
+      if (count == kBatch) flush();
+      batch[count++] = {dst + (b + shift), src + b, static_cast<std::size_t>(e - b)};
+    }
+  }
+  if (count > 0) flush();
+}
+
+// The layer row under [left, right) of the area, black where the layer does not reach (or is
+// empty). The layer holds no transparency byte, so this is a plain copy.
+void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
+                  const rt::ConstXrgbView& layer) {
+  int from = left;
+  int to = left;
+  if (y >= 0 && y < layer.height()) {
+    from = std::max(left, 0);
+    to = std::min(right, layer.width());
+    if (to <= from) from = to = left;  // the row misses the layer: all black
+  }
+  std::fill(dst.begin(), dst.begin() + (from - left), 0u);
+  if (to > from) {
+    std::memcpy(dst.data() + (from - left), layer.Row(y).data() + from,
+                static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+  }
+  std::fill(dst.begin() + (to - left), dst.end(), 0u);
+}
+
+// The area's objects into scratch.items_, sorted by top (list order among equal tops);
+// false when memory for the lists cannot be had.
+bool CollectItems(const rt::Rect& area, std::span<const std::unique_ptr<SpriteObject>> objects,
+                  std::vector<ComposeItem>& items, std::vector<std::uint32_t>& active,
+                  std::vector<std::uint32_t>& merged) {
+  items.clear();
+  active.clear();
+  merged.clear();
+  try {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      if (!objects[i]) continue;
+      if (const std::optional<ComposeItem> item =
+              ItemOf(*objects[i], static_cast<std::uint32_t>(i), area, area.left)) {
+        items.push_back(*item);
+      }
+    }
+    active.reserve(items.size());
+    merged.reserve(items.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::sort(items.begin(), items.end(), [](const ComposeItem& a, const ComposeItem& b) {
+    return a.top != b.top ? a.top < b.top : a.order < b.order;
+  });
+  return true;
+}
+
+}  // namespace
+
+void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
+                 std::span<const std::unique_ptr<SpriteObject>> objects,
+                 ComposeScratch& scratch) {
+  if (area.empty() || target.width() < area.width() || target.height() < area.height()) return;
+  const rt::ConstXrgbView under = layer.view();
+  // Objects are blended onto the framebuffer's pixels as onto sprite pixels of transparency
+  // byte 0, which the layer copy gives every one of them.
+  const sprite::SpriteView onto = rt::ReadAs<sprite::TransparencyByte>(
+      target.Sub(rt::Rect::FromSize(0, 0, area.width(), area.height())));
+  const sprite::PieceKernel blend = sprite::BestPieceKernel();
+  std::vector<ComposeItem>& items = scratch.items_;
+  std::vector<std::uint32_t>& active = scratch.active_;
+  std::vector<std::uint32_t>& merged = scratch.merged_;
+  const bool listed = CollectItems(area, objects, items, active, merged);
+  const auto byOrder = [&items](std::uint32_t a, std::uint32_t b) {
+    return items[a].order < items[b].order;
+  };
+  std::size_t next = 0;  // the first item not yet in the window
+
+  const int bandRows = std::max(1, kBandPixels / area.width());
+  for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandRows) {
+    const rt::Rect band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandRows)};
+    for (int y = band.top; y < band.bottom; ++y) {
+      CopyLayerRow(target.Row(y - area.top), area.left, area.right, y, under);
+    }
+    if (!listed) {
+      for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i]) continue;
+        if (const std::optional<ComposeItem> item =
+                ItemOf(*objects[i], static_cast<std::uint32_t>(i), band, area.left)) {
+          BlendRows(onto, area.top, *item, item->top, item->bottom, blend);
+        }
+      }
+      continue;
+    }
+    // The window: objects that ended above this band leave, those that start in it join, and
+    // the whole stays in list order. The lists were reserved for every item, so nothing here
+    // allocates.
+    std::erase_if(active, [&](std::uint32_t i) { return items[i].bottom <= band.top; });
+    const std::size_t joined = active.size();
+    for (; next < items.size() && items[next].top < band.bottom; ++next) {
+      if (items[next].bottom > band.top) active.push_back(static_cast<std::uint32_t>(next));
+    }
+    if (active.size() > joined) {
+      std::sort(active.begin() + static_cast<std::ptrdiff_t>(joined), active.end(), byOrder);
+      if (joined > 0) {
+        merged.clear();
+        std::merge(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(joined),
+                   active.begin() + static_cast<std::ptrdiff_t>(joined), active.end(),
+                   std::back_inserter(merged), byOrder);
+        active.swap(merged);
+      }
+    }
+    for (const std::uint32_t i : active) {
+      const ComposeItem& item = items[i];
+      BlendRows(onto, area.top, item, std::max(item.top, band.top),
+                std::min(item.bottom, band.bottom), blend);
+    }
+  }
+}
+
+void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
+                 std::span<const std::unique_ptr<SpriteObject>> objects) {
+  ComposeScratch scratch;
+  ComposeArea(target, area, layer, objects, scratch);
+}
+
+}  // namespace animbox

@@ -4,7 +4,9 @@
 //
 //   Beat                 one beat of the box: OnTimer after the virtual clock moved one beat,
 //                        then window->UpdateNow() composing the dirty rectangles; per beat
-//   FullFrame/ours       ComposeArea of the whole client area of the same scene
+//   FullFrame/ours       ComposeArea of the whole client area of the same scene; its counters
+//                        tell how many objects are drawn from their spans, how many spans
+//                        their shown frames have and what share of the frames' pixels they cover
 //   FullFrame/reference  a memcpy of one 952 x 600 frame (the ratio line compares the two)
 //   FullFrameLayerOnly   the same composition without objects: the layer copy's share
 //   ObjectAt             the hit test over the 60 objects, at points spread over the field
@@ -290,18 +292,20 @@ void BM_FullFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   // How many objects are drawn from their spans, and the share of frame pixels those cover.
-  double spanned = 0, covered = 0, total = 0;
+  double spanned = 0, covered = 0, total = 0, count = 0;
   for (const auto& o : scene.box().store().objects()) {
     const sprite::SpritePicture& p = *o->look.display;
     const sprite::RowSpans* spans = p.spans(o->animation.frameIndex);
     if (spans == nullptr) continue;
     spanned += 1;
     covered += static_cast<double>(spans->CoveredPixels());
+    for (std::int32_t y = 0; y < spans->height(); ++y) count += static_cast<double>(spans->Row(y).size());
     total += static_cast<double>(p.width()) * p.height();
   }
   state.counters["objects"] = static_cast<double>(scene.box().store().objects().size());
   state.counters["with_spans"] = spanned;
   state.counters["span_share"] = total > 0 ? covered / total : 0;
+  state.counters["spans"] = count;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size() * 4));
 }
 BENCHMARK(BM_FullFrame)->Name("FullFrame/ours")->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);

@@ -255,8 +255,8 @@ TEST(BlendPieceKernels, EveryPieceAsTheRuleDrawsIt) {
         Pixels actual = dst;
         std::vector<sprite::RowPiece> pieces;
         // Backwards, so the order of pieces is not that of memory.
-        for (std::size_t k = starts.size(); k-- > 0;)
-          pieces.push_back({actual.data() + starts[k], src.data() + starts[k], lengths[k]});
+        for (std::size_t p = starts.size(); p-- > 0;)
+          pieces.push_back({actual.data() + starts[p], src.data() + starts[p], lengths[p]});
         k.pieces(pieces, params);
         EXPECT_TRUE(SamePixels(expected, actual, static_cast<int>(total)))
             << k.name << ", alpha " << alpha << ", key " << (key != sprite::kNoColorKey);

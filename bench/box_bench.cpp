@@ -568,13 +568,7 @@ constexpr int kScaleCounts[] = {50, 500, 5000, 10000};
 
 // Every benchmark, the ours/reference ratios, then the scale rows' cost per object.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::cout << '\n';
-  reporter.PrintRatios(std::cout);
-  reporter.PrintScaleRatios(std::cout, "BoxScale", 500, 10000);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r, std::ostream& out) {
+    r.PrintScaleRatios(out, "BoxScale", 500, 10000);
+  });
 }

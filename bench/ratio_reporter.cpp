@@ -1,6 +1,7 @@
 #include "ratio_reporter.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace bench {
@@ -73,6 +74,19 @@ int RatioReporter::PrintScaleRatios(std::ostream& out, const std::string& group,
     ++lines;
   }
   return lines;
+}
+
+int RunWithRatios(int argc, char** argv,
+                  const std::function<void(const RatioReporter&, std::ostream&)>& more) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::cout << '\n';
+  reporter.PrintRatios(std::cout);
+  if (more) more(reporter, std::cout);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -34,5 +35,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
   std::map<std::string, Timing> timings_;  // by run name, without aggregate suffix
 };
+
+// A benchmark program's main: runs the benchmarks the command line selects through a
+// RatioReporter, prints the ratios, then whatever `more` prints from the same reporter.
+// Returns the process's exit status.
+int RunWithRatios(int argc, char** argv,
+                  const std::function<void(const RatioReporter&, std::ostream&)>& more = {});
 
 }  // namespace bench

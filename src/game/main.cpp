@@ -25,8 +25,13 @@ int main() {
     // No thread to spare: the label starts the service itself.
   }
   std::unique_ptr<rt::SdlBackend> backend = rt::SdlBackend::Create();
+  if (!backend) {
+    // No window system: the error comes at once, not after the font list is read. The thread
+    // holds nothing the exit takes down; it ends with the process.
+    if (fonts.joinable()) fonts.detach();
+    rt::FailWithRuntimeError(nullptr, kLoadFailed);
+  }
   if (fonts.joinable()) fonts.join();
-  if (!backend) rt::FailWithRuntimeError(nullptr, kLoadFailed);
   rt::Runtime runtime(*backend);
   if (!game::RunGame(runtime)) rt::FailWithRuntimeError(&runtime, kLoadFailed);
   return 0;

@@ -428,17 +428,24 @@ TEST_F(SdlBackendTest, WakeFromAnotherThreadEndsAWaitAndDeadlinesEndOne) {
 // SDL wakes a waiting loop by sending a message to one of the program's windows, which may be
 // gone by the time it arrives. That BadWindow must not end the program as Xlib's own handler
 // would (it exits); the connection stays usable afterwards.
+// The same after the backend has ended: SDL closes its connections then (the errors of its last
+// wake messages arrive at that close) and puts back the handler it found at its start.
 TEST_F(SdlBackendTest, AMessageToAWindowAlreadyGoneDoesNotEndTheProgram) {
-  const ::Window gone = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
-  XDestroyWindow(x_, gone);
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = gone;
-  message.xclient.format = 32;
-  XSendEvent(x_, gone, False, NoEventMask, &message);
-  XSync(x_, False);  // the error arrives here; without the handler the process has exited
-  XWindowAttributes root{};
-  EXPECT_TRUE(XGetWindowAttributes(x_, DefaultRootWindow(x_), &root));
+  const auto sendToAGoneWindow = [&] {
+    const ::Window gone = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x_, gone);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = gone;
+    message.xclient.format = 32;
+    XSendEvent(x_, gone, False, NoEventMask, &message);
+    XSync(x_, False);  // the error arrives here; without the handler the process has exited
+    XWindowAttributes root{};
+    EXPECT_TRUE(XGetWindowAttributes(x_, DefaultRootWindow(x_), &root));
+  };
+  sendToAGoneWindow();
+  backend_.reset();
+  sendToAGoneWindow();
 }
 
 TEST_F(SdlBackendTest, AnOwnedWindowIsKeptAboveItsOwner) {

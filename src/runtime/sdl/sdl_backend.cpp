@@ -48,6 +48,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   std::unique_ptr<SdlBackend> backend(new SdlBackend);
   if (!sdl::PreferWindowSystemDrivers()) return nullptr;
+  // Before the video start: SDL chains to the handler it finds there and puts it back when it
+  // closes its connections, and the wake messages' errors come in at that close.
+  sdl::DropErrorsOfMessagesToGoneWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // the destructor lets go
   backend->videoStarted_ = true;
   const Uint32 wakeType = SDL_RegisterEvents(1);
@@ -56,7 +59,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   SDL_StopTextInput();  // keys only: no input-method window
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver && std::string_view(driver) == "x11";
-  if (x11) sdl::DropErrorsOfMessagesToGoneWindows();
   backend->scale_ = sdl::ScaleFactor(sdl::DesktopScaleHints(x11));
   backend->cursors_ = std::make_unique<sdl::CursorCache>(x11, backend->scale_);
   sdl::SilenceAlsaMessages();  // no sound card is no news: the output just stays silent

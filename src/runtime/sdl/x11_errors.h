@@ -11,7 +11,9 @@ namespace rt::sdl {
 
 // From now on a BadWindow error of a SendEvent request is dropped without a word; every other
 // error goes to the handler that was installed before (Xlib's, which ends the program).
-// Installs once per process; later calls do nothing.
+// Installs once per process; later calls do nothing. Call it before SDL starts its video:
+// SDL's X11 driver chains to the handler it finds then, and restores that one before it
+// closes its connections, which is when the errors of its last wake messages come in.
 void DropErrorsOfMessagesToGoneWindows();
 
 }  // namespace rt::sdl

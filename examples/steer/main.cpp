@@ -37,17 +37,6 @@ constexpr rt::Size kFieldSize{480, 320};
 constexpr rt::Point kStart{40, 148};
 constexpr rt::Point kRocks[] = {{300, 140}, {120, 40}, {200, 250}, {400, 40}};
 
-rt::ControlDescription Control(const char* type, std::uint32_t id, rt::Rect bounds, bool visible,
-                               rt::Bytes stored) {
-  rt::ControlDescription d;
-  d.typeName = type;
-  d.controlId = id;
-  d.bounds = bounds;
-  d.visible = visible;
-  d.storedData = std::move(stored);
-  return d;
-}
-
 // Templates are hidden controls: the sprite (drawn turned to its heading, type 1) and the
 // obstacles (type 2); both take part in collisions.
 rt::ControlDescription Template(std::uint32_t id, std::vector<std::uint8_t> picture,
@@ -58,8 +47,11 @@ rt::ControlDescription Template(std::uint32_t id, std::vector<std::uint8_t> pict
   d.RotateFollow = turned;
   d.CollideAllowed = true;
   d.type = type;
-  return Control(sprite::kCartoonObjectTypeName, id, {0, 0, 8, 8}, false,
-                 sprite::WriteCartoonObjectData(d));
+  return {.typeName = sprite::kCartoonObjectTypeName,
+          .controlId = id,
+          .bounds = {0, 0, 8, 8},
+          .visible = false,
+          .storedData = sprite::WriteCartoonObjectData(d)};
 }
 
 void Say(const char* line) {
@@ -87,9 +79,10 @@ int main() {
   w.clientSize = kFieldSize;
   w.outerSize = {kFieldSize.width + 3, kFieldSize.height + 26};
   w.musicPlayCount = 2;  // no music
-  w.controls.push_back(Control(animbox::kCartoonBoxTypeName, kFieldId,
-                               {0, 0, kFieldSize.width, kFieldSize.height}, true,
-                               animbox::WriteBoxProperties(field)));
+  w.controls.push_back({.typeName = animbox::kCartoonBoxTypeName,
+                        .controlId = kFieldId,
+                        .bounds = {0, 0, kFieldSize.width, kFieldSize.height},
+                        .storedData = animbox::WriteBoxProperties(field)});
   w.controls.push_back(Template(kSpriteTemplateId, steer::SpriteBmp(0), 1, true));
   w.controls.push_back(Template(kRockTemplateId, steer::RockBmp(40), 2, false));
 

@@ -270,14 +270,26 @@ TEST(ComposeArea, DrawingSpansGiveExactlyTheRuleOfWholeRows) {
       {150, 60, 230, 140},    // inside
       {250, 150, 330, 240},   // across the layer's corner
   };
+  // Every area of one paint shares where the objects lie (one key); the next paint, after the
+  // objects moved and one was hidden, must see them where they are now (the next key).
   animbox::ComposeScratch scratch;
-  for (const rt::Rect& area : areas) {
-    Target t(area.width(), area.height());
-    ComposeArea(t.At(), area, layer, s.objects, scratch);
-    const std::string where = std::to_string(area.left) + "," + std::to_string(area.top) + " " +
-                              std::to_string(area.width()) + "x" + std::to_string(area.height());
-    EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
-    EXPECT_EQ(t.Trampled(), 0) << where;
+  for (const std::uint64_t paint : {std::uint64_t{7}, std::uint64_t{8}}) {
+    if (paint == 8) {
+      for (const auto& o : s.objects) {
+        o->left += 13;
+        o->top -= 7;
+      }
+      s.objects[3]->visible = false;
+    }
+    for (const rt::Rect& area : areas) {
+      Target t(area.width(), area.height());
+      ComposeArea(t.At(), area, layer, s.objects, scratch, paint);
+      const std::string where = "paint " + std::to_string(paint) + " at " +
+                                std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                                std::to_string(area.width()) + "x" + std::to_string(area.height());
+      EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
+      EXPECT_EQ(t.Trampled(), 0) << where;
+    }
   }
 }
 

@@ -132,6 +132,56 @@ TEST(Region, JoinsTouchingAreasAndKeepsApartOnesSeparate) {
   }
 }
 
+// A beat of thousands of moving things: the additions are folded at once through a grid of
+// cells, which must still hold every pixel added, in disjoint rectangles within the bound, and
+// answer for what it holds; a batch just past the exact one and one past the held limit too.
+TEST(Region, ABatchOfThousandsOfAdditionsHoldsEveryPixelWithinTheBound) {
+  for (const std::size_t adds : {rt::Region::kExactBatch + 1, std::size_t{3000},
+                                 rt::Region::kMaxPending + 500}) {
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      std::mt19937 rng(seed * 104729u + static_cast<std::uint32_t>(adds));
+      rt::Region region;
+      std::vector<bool> mask(kW * kH, false);
+      std::vector<rt::Rect> added;
+      // Mostly tiny areas, a larger one now and then.
+      for (std::size_t i = 0; i < adds; ++i) {
+        const rt::Rect r = i % 97 == 0 ? RandomRect(rng, 30) : RandomRect(rng, 3);
+        region.Add(r);
+        Mark(mask, r);
+        if (!r.empty()) added.push_back(r);
+      }
+      const std::vector<int> cover = Coverage(region);
+      ExpectWellFormed(region, cover);
+      ASSERT_LE(region.rects().size(), region.maxRects());
+      for (int i = 0; i < kW * kH; ++i) {
+        if (mask[i]) {
+          ASSERT_EQ(cover[i], 1) << "adds " << adds << " seed " << seed;
+        }
+      }
+      EXPECT_EQ(region.area(), std::count(cover.begin(), cover.end(), 1));
+      for (const rt::Rect& r : added) ASSERT_TRUE(region.Covers(r));
+      region.Clear();
+      EXPECT_TRUE(region.empty());
+      EXPECT_TRUE(region.rects().empty());
+    }
+  }
+}
+
+// Thousands of small moving things in two groups far apart: the grid keeps the empty field
+// between them out, as the exact joins would.
+TEST(Region, ABatchInTwoGroupsStaysFarBelowTheirBoundingBox) {
+  rt::Region region(16);
+  std::int64_t added = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const int group = i % 2 == 0 ? 0 : 3000;
+    region.Add(rt::Rect::FromSize(group + (i % 40) * 10, group + (i / 80) * 10, 6, 6));
+    added += 36;
+  }
+  EXPECT_LE(region.rects().size(), 16u);
+  EXPECT_GE(region.area(), added);
+  EXPECT_LT(region.area(), std::int64_t{3400} * 3400 / 10) << "nowhere near the bounding box";
+}
+
 // Sixty small areas spread over a field: the bound is met by joins far cheaper than one box.
 TEST(Region, ScatteredAreasPastTheBoundStayFarBelowTheirBoundingBox) {
   rt::Region region(16);

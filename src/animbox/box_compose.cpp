@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -116,25 +117,52 @@ void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
   std::fill(dst.begin() + (to - left), dst.end(), 0u);
 }
 
+// Where each object that may draw lies (visible, with a display picture), in list order.
+void MakeScene(std::span<const std::unique_ptr<SpriteObject>> objects,
+               std::vector<SceneEntry>& scene) {
+  scene.clear();
+  const auto edge = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  };
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const SpriteObject* o = objects[i].get();
+    if (o == nullptr || !o->visible || !o->look.display) continue;
+    const std::int64_t left = o->PixelLeft(), top = o->PixelTop();
+    scene.push_back({edge(left), edge(top), edge(left + o->look.display->width()),
+                     edge(top + o->look.display->height()), static_cast<std::uint32_t>(i)});
+  }
+}
+
+}  // namespace
+
 // The area's objects into scratch.items_, sorted by top (list order among equal tops);
 // false when memory for the lists cannot be had.
 bool CollectItems(const rt::Rect& area, std::span<const std::unique_ptr<SpriteObject>> objects,
-                  std::vector<ComposeItem>& items, std::vector<std::uint32_t>& active,
-                  std::vector<std::uint32_t>& merged) {
+                  std::uint64_t sceneKey, ComposeScratch& scratch) {
+  std::vector<ComposeItem>& items = scratch.items_;
   items.clear();
-  active.clear();
-  merged.clear();
+  scratch.active_.clear();
+  scratch.merged_.clear();
   try {
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      if (!objects[i]) continue;
-      if (const std::optional<ComposeItem> item =
-              ItemOf(*objects[i], static_cast<std::uint32_t>(i), area, area.left)) {
+    if (sceneKey == 0 || sceneKey != scratch.sceneKey_) {
+      scratch.sceneKey_ = 0;  // until the scene is whole
+      MakeScene(objects, scratch.scene_);
+      scratch.sceneKey_ = sceneKey;
+    }
+    for (const SceneEntry& e : scratch.scene_) {
+      if (e.left >= area.right || e.right <= area.left || e.top >= area.bottom ||
+          e.bottom <= area.top) {
+        continue;
+      }
+      if (const std::optional<ComposeItem> item = ItemOf(*objects[e.order], e.order, area, area.left)) {
         items.push_back(*item);
       }
     }
-    active.reserve(items.size());
-    merged.reserve(items.size());
+    scratch.active_.reserve(items.size());
+    scratch.merged_.reserve(items.size());
   } catch (const std::bad_alloc&) {
+    scratch.sceneKey_ = 0;
     return false;
   }
   std::sort(items.begin(), items.end(), [](const ComposeItem& a, const ComposeItem& b) {
@@ -143,11 +171,9 @@ bool CollectItems(const rt::Rect& area, std::span<const std::unique_ptr<SpriteOb
   return true;
 }
 
-}  // namespace
-
 void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
                  std::span<const std::unique_ptr<SpriteObject>> objects,
-                 ComposeScratch& scratch) {
+                 ComposeScratch& scratch, std::uint64_t sceneKey) {
   if (area.empty() || target.width() < area.width() || target.height() < area.height()) return;
   const rt::ConstXrgbView under = layer.view();
   // Objects are blended onto the framebuffer's pixels as onto sprite pixels of transparency
@@ -158,7 +184,7 @@ void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const Backgro
   std::vector<ComposeItem>& items = scratch.items_;
   std::vector<std::uint32_t>& active = scratch.active_;
   std::vector<std::uint32_t>& merged = scratch.merged_;
-  const bool listed = CollectItems(area, objects, items, active, merged);
+  const bool listed = CollectItems(area, objects, sceneKey, scratch);
   const auto byOrder = [&items](std::uint32_t a, std::uint32_t b) {
     return items[a].order < items[b].order;
   };

@@ -3,10 +3,12 @@
 // no transparency byte left, ready for the window's framebuffer.
 //
 // How it is done, so that an area costs little more than copying it:
-//   1. One pass over the objects collects those that overlap the area and can draw there (a
-//      visible object with a display picture, a frame of that index, and an alpha below 100),
-//      each clipped to the area once and remembered with its list position; the list is then
-//      sorted by top edge. An area that meets a few of thousands of objects keeps only those.
+//   1. One pass over the objects notes where each one that may draw lies (visible, with a
+//      display picture), in a compact list kept for every area of the same paint. One pass over
+//      that list per area collects the objects that overlap it and can draw there (a frame of
+//      that index, an alpha below 100), each clipped to the area once and remembered with its
+//      list position; they are then sorted by top edge. So a paint of many areas looks at each
+//      of thousands of objects once, and an area that meets a few of them keeps only those.
 //   2. The area is composed in bands of about 64 KiB of target, top to bottom, so the rows a
 //      band's layer copy just wrote are still in the cache while its objects are blended. A
 //      moving window over the sorted list holds the objects that overlap the current band,
@@ -37,6 +39,13 @@
 
 namespace animbox {
 
+// Where an object that may draw lies (client pixels, cut to the 32-bit range), and its list
+// position.
+struct SceneEntry {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::uint32_t order = 0;
+};
+
 // What one object contributes to one area, clipped to it (area coordinates are client pixels).
 struct ComposeItem {
   std::int32_t top = 0;        // client rows [top, bottom) of the object inside the area
@@ -62,7 +71,12 @@ class ComposeScratch {
 
  private:
   friend void ComposeArea(const rt::XrgbView&, const rt::Rect&, const BackgroundLayer&,
-                          std::span<const std::unique_ptr<SpriteObject>>, ComposeScratch&);
+                          std::span<const std::unique_ptr<SpriteObject>>, ComposeScratch&,
+                          std::uint64_t);
+  friend bool CollectItems(const rt::Rect&, std::span<const std::unique_ptr<SpriteObject>>,
+                           std::uint64_t, ComposeScratch&);
+  std::vector<SceneEntry> scene_;      // where the objects lie, for every area of one key
+  std::uint64_t sceneKey_ = 0;         // the key scene_ was made for; 0: none
   std::vector<ComposeItem> items_;     // the area's objects, sorted by top
   std::vector<std::uint32_t> active_;  // indices into items_ of the band's objects, list order
   std::vector<std::uint32_t> merged_;
@@ -81,8 +95,14 @@ class ComposeScratch {
 // holds fewer pixels than the picture's size, is not drawn. Allocates only to grow the
 // scratch; when memory for it cannot be had the objects are found band by band from the list
 // itself, with the same result.
+//
+// `sceneKey` 0 looks at the objects afresh. Compositions with the same scratch and the same
+// other key reuse where the objects lay at the first of them: the caller promises that no
+// object was added, removed, moved, shown, hidden or given another display picture between
+// them (the box passes the window's paint serial).
 void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,
-                 std::span<const std::unique_ptr<SpriteObject>> objects, ComposeScratch& scratch);
+                 std::span<const std::unique_ptr<SpriteObject>> objects, ComposeScratch& scratch,
+                 std::uint64_t sceneKey = 0);
 
 // The same with a scratch of its own, for a single composition.
 void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const BackgroundLayer& layer,

@@ -216,7 +216,7 @@ void CartoonBox::Paint(const rt::PaintContext& ctx) {
   EnsureBackground();
   const rt::Rect area{local.left - client.left, local.top - client.top, local.right - client.left,
                       local.bottom - client.top};
-  ComposeArea(ctx.View(local), area, background_, store_.objects(), compose_);
+  ComposeArea(ctx.View(local), area, background_, store_.objects(), compose_, ctx.paintSerial);
 }
 
 }  // namespace animbox

@@ -42,6 +42,10 @@ struct PaintContext {
   XrgbView framebuffer;  // the whole window framebuffer
   Point origin;          // the control's top-left in the framebuffer
   Rect clip;             // the pixels to paint now; inside the control and the window
+  // The same for every area of one paint of the window and new at the next (never 0), so a
+  // control may keep what it worked out from its own state for one area for the next ones:
+  // nothing the window dispatches runs between the areas of a paint.
+  std::uint64_t paintSerial = 0;
 
   Rect LocalClip() const {
     return {clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,

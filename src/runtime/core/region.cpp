@@ -1,6 +1,7 @@
 #include "runtime/core/region.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace rt {
@@ -53,11 +54,13 @@ Region::Region(std::size_t maxRects) : maxRects_(std::max<std::size_t>(maxRects,
 
 void Region::Clear() {
   bands_.clear();
+  pending_.clear();
   rects_.clear();
   rectsMade_ = true;
 }
 
 const std::vector<Rect>& Region::rects() const {
+  Settle();
   if (!rectsMade_) {
     rects_.clear();
     for (const Band& b : bands_) {
@@ -69,6 +72,7 @@ const std::vector<Rect>& Region::rects() const {
 }
 
 std::int64_t Region::area() const {
+  Settle();
   std::int64_t a = 0;
   for (const Band& b : bands_) a += Width(b.spans) * (b.bottom - b.top);
   return a;
@@ -81,6 +85,11 @@ std::size_t Region::Count() const {
 }
 
 bool Region::Covers(const Rect& area) const {
+  Settle();
+  return CoversNow(area);
+}
+
+bool Region::CoversNow(const Rect& area) const {
   if (area.empty()) return true;
   auto it = std::partition_point(bands_.begin(), bands_.end(),
                                  [&](const Band& b) { return b.bottom <= area.top; });
@@ -96,9 +105,89 @@ bool Region::Covers(const Rect& area) const {
 
 void Region::Add(const Rect& area) {
   if (area.empty()) return;
+  pending_.push_back(area);
+  rectsMade_ = false;
+  if (pending_.size() >= kMaxPending) Settle();
+}
+
+void Region::Settle() const {
+  if (pending_.empty()) return;
+  // Folding changes how the same pixels are held, never which: the reads stay const.
+  Region& self = const_cast<Region&>(*this);
+  if (pending_.size() > kExactBatch) {
+    self.AddBatch();
+  } else {
+    for (const Rect& r : pending_) self.AddNow(r);
+  }
+  pending_.clear();
+  rectsMade_ = false;
+}
+
+void Region::AddBatch() {
+  for (const Band& b : bands_) {
+    for (const Span& s : b.spans) pending_.push_back({s.left, b.top, s.right, b.bottom});
+  }
+  bands_.clear();
+  Rect hull = pending_.front();
+  for (const Rect& r : pending_) hull = hull.Union(r);
+  // Cells whose sides are powers of two, as small as the bound on cells allows, so
+  // a pixel's cell is a shift away.
+  const auto cellShift = [](std::int64_t length) {
+    int shift = 0;
+    while ((std::int64_t{kBatchCells} << shift) < length) ++shift;
+    return shift;
+  };
+  const int cx = cellShift(static_cast<std::int64_t>(hull.right) - hull.left);
+  const int cy = cellShift(static_cast<std::int64_t>(hull.bottom) - hull.top);
+  const std::int64_t cw = std::int64_t{1} << cx, ch = std::int64_t{1} << cy;
+  const auto column = [&](std::int32_t x) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(x) - hull.left) >> cx);
+  };
+  const auto row = [&](std::int32_t y) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(y) - hull.top) >> cy);
+  };
+  std::array<std::uint32_t, kBatchCells> marked{};  // a bit per column, a word per row
+  for (const Rect& r : pending_) {
+    const std::int32_t c0 = column(r.left), c1 = column(r.right - 1);
+    const std::uint32_t bits =
+        static_cast<std::uint32_t>((std::uint64_t{2} << c1) - (std::uint64_t{1} << c0));
+    for (std::int32_t k = row(r.top), last = row(r.bottom - 1); k <= last; ++k) {
+      marked[static_cast<std::size_t>(k)] |= bits;
+    }
+  }
+  // Each row of cells a band of its marked runs, cut to the hull; equal neighbours join.
+  for (std::int32_t k = 0; k < kBatchCells; ++k) {
+    const std::uint32_t bits = marked[static_cast<std::size_t>(k)];
+    if (bits == 0) continue;
+    const auto top = static_cast<std::int32_t>(std::min<std::int64_t>(
+        hull.bottom, static_cast<std::int64_t>(hull.top) + static_cast<std::int64_t>(k) * ch));
+    const auto bottom = static_cast<std::int32_t>(
+        std::min<std::int64_t>(hull.bottom, static_cast<std::int64_t>(top) + ch));
+    Band band{top, bottom, {}};
+    for (std::int32_t c = 0; c < kBatchCells;) {
+      if ((bits >> c & 1u) == 0) {
+        ++c;
+        continue;
+      }
+      std::int32_t end = c;
+      while (end < kBatchCells && (bits >> end & 1u) != 0) ++end;
+      const auto edge = [&](std::int32_t cells) {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(
+            hull.right, static_cast<std::int64_t>(hull.left) + static_cast<std::int64_t>(cells) * cw));
+      };
+      band.spans.push_back({edge(c), edge(end)});
+      c = end;
+    }
+    bands_.push_back(std::move(band));
+  }
+  JoinEqualBands();
+  if (Count() > maxRects_) Coalesce();
+}
+
+void Region::AddNow(const Rect& area) {
   // Many moving things soon make a region that holds most of what they invalidate next: an
   // area already held changes nothing and costs a look at the few bands it crosses.
-  if (Covers(area)) return;
+  if (CoversNow(area)) return;
   const Span span{area.left, area.right};
   // The first band reaching below the area's top, split there when it starts above it.
   auto it = std::partition_point(bands_.begin(), bands_.end(),
@@ -128,7 +217,6 @@ void Region::Add(const Rect& area) {
   }
   JoinEqualBands();
   if (Count() > maxRects_) Coalesce();
-  rectsMade_ = false;
 }
 
 void Region::AddSpan(std::vector<Span>& spans, Span s) {

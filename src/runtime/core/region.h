@@ -13,6 +13,15 @@
 // with the gap between them, or two neighbouring bands into one band over both, gap rows
 // included). The union then holds every pixel added and a few more; it never falls back to
 // one bounding box unless that is the cheapest way.
+//
+// Additions are kept as they come and folded in when the region is next read (`rects`, `area`,
+// `Covers`), so a beat's many additions cost a push each. Up to `kExactBatch` of them are folded
+// one by one as above. A larger batch (thousands of moving things) is folded at once: each
+// rectangle marks the cells it touches in a grid of at most `kBatchCells` x `kBatchCells`
+// cells over the batch's bounding box, the marked cells become the bands, and the joins bring
+// them within the bound; so it costs a pass over the batch, whatever its size, and holds every
+// pixel added, and the cells' rounding besides. At most `kMaxPending` additions are held before
+// they are folded, so the memory held stays bounded when nothing reads the region.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +37,12 @@ class Region {
   // Past about 16 the game's sixty moving birds paint hardly fewer pixels, while every
   // rectangle costs a pass over the objects and a transfer of its own.
   static constexpr std::size_t kDefaultMaxRects = 16;
+  // Additions folded one by one; a larger batch goes through the grid.
+  static constexpr std::size_t kExactBatch = 256;
+  // The grid's cells along each side, at most.
+  static constexpr std::int32_t kBatchCells = 32;
+  // Additions held before they are folded in.
+  static constexpr std::size_t kMaxPending = 8192;
 
   // An empty region holding at most `maxRects` rectangles (at least 1).
   explicit Region(std::size_t maxRects = kDefaultMaxRects);
@@ -36,7 +51,7 @@ class Region {
   void Add(const Rect& area);
   // Empties the region.
   void Clear();
-  bool empty() const { return bands_.empty(); }
+  bool empty() const { return bands_.empty() && pending_.empty(); }
   // Whether every pixel of `area` is held already (an empty area: yes).
   bool Covers(const Rect& area) const;
 
@@ -58,6 +73,14 @@ class Region {
 
   // Adds one span to a band's sorted spans, joining those it overlaps or touches.
   static void AddSpan(std::vector<Span>& spans, Span s);
+  // Whether the bands hold every pixel of `area`, leaving the held additions aside.
+  bool CoversNow(const Rect& area) const;
+  // Folds the held additions into the bands.
+  void Settle() const;
+  // Adds one rectangle to the bands, exactly, then joins within the bound.
+  void AddNow(const Rect& area);
+  // Adds the held additions and the bands' own pixels through the grid.
+  void AddBatch();
   std::size_t Count() const;
   // Joins the cheapest pair until the count is within the bound.
   void Coalesce();
@@ -65,7 +88,9 @@ class Region {
   void JoinEqualBands();
 
   std::size_t maxRects_;
-  std::vector<Band> bands_;  // top to bottom, disjoint
+  // Both folded in on a read, hence mutable: the pixels held do not change by it.
+  mutable std::vector<Band> bands_;  // top to bottom, disjoint
+  mutable std::vector<Rect> pending_;  // additions not yet in the bands, none empty
   // The same pixels as rectangles, made when asked for after a change.
   mutable std::vector<Rect> rects_;
   mutable bool rectsMade_ = true;

@@ -221,6 +221,7 @@ class Window {
   std::vector<std::uint32_t> framebuffer_;  // made at the first paint the backend lends nothing for
   Region invalid_;
   const std::uint32_t* paintedInto_ = nullptr;  // the buffer of the last paint
+  std::uint64_t paintSerial_ = 0;                // counts the paints that painted something
   std::uint64_t paintedEpoch_ = 0;               // the backend's epoch of that buffer
   std::vector<TimerEntry> timers_;
   Control* capture_ = nullptr;

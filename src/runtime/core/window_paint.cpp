@@ -58,7 +58,7 @@ void Window::PaintArea(const XrgbView& target, const Rect& area) {
     if (!c->alive() || !c->visible()) continue;
     Rect clip = area.Intersect(c->bounds());
     if (clip.empty()) continue;
-    c->Paint(PaintContext{target, {c->bounds().left, c->bounds().top}, clip});
+    c->Paint(PaintContext{target, {c->bounds().left, c->bounds().top}, clip, paintSerial_});
   }
 }
 
@@ -69,6 +69,7 @@ void Window::Paint() {
   // Areas invalidated while painting go to the next paint.
   const std::vector<Rect> areas = invalid_.rects();
   invalid_.Clear();
+  ++paintSerial_;
   for (const Rect& a : areas) PaintArea(target, a);
   runtime_->backend().Present(handle_, target, areas);
 }

@@ -64,6 +64,18 @@ TEST(SetPosition, RaisesChangingAndChangedWithTruncatedPixelsAndRepaintsBothArea
   EXPECT_TRUE(covered(40, 0) && covered(44, 2)) << "new area";
 }
 
+TEST(SetPosition, AStepOntoItsOwnAreaRepaintsOneRectangleOverBoth) {
+  BoxWindow w;
+  ASSERT_NE(w.box, nullptr);
+  ObjectId id = boxtest::Place(w, 10, 20, boxtest::SolidPicture(5, 5));
+  w.window->UpdateNow();
+  ASSERT_EQ(w.box->SetPosition(*w.box->store().FindObject(id), 12, 23), kAllWell);
+  // Window pixels: the control's place plus the client area's inside it.
+  const int x = w.box->bounds().left + w.box->clientRect().left;
+  const int y = w.box->bounds().top + w.box->clientRect().top;
+  EXPECT_EQ(w.window->invalidAreas(), (std::vector<rt::Rect>{{x + 10, y + 20, x + 17, y + 28}}));
+}
+
 TEST(SetPosition, AnswerOfChangingDecidesTheMove) {
   struct Case {
     const char* what;

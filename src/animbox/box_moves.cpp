@@ -24,11 +24,11 @@ EventResult CartoonBox::SetPosition(SpriteObject& object, double left, double to
   // Only a handler that answered false forbids; no handler or no answer lets the move happen.
   if (changing.hasReturn && changing.returnValue == 0) return kAllWell;
 
-  store_.InvalidateObject(object);
+  const rt::Point before{object.PixelLeft(), object.PixelTop()};
   object.left = left;
   object.top = top;
   store_.Refile(object);
-  store_.InvalidateObject(object);
+  store_.InvalidateMove(object, before);
   return store_.RaiseEvent(kObjectPositionChangedEvent, {id, newX, newY}, id);
 }
 

@@ -14,6 +14,17 @@ namespace animbox {
 
 namespace {
 
+// The rectangle of a display picture placed at (left, top), clipped to the box; 64-bit edges,
+// so a far-away object cannot wrap around into it.
+rt::Rect ClippedArea(std::int64_t left, std::int64_t top, const sprite::SpritePicture& picture,
+                     rt::Size box) {
+  const std::int64_t w = box.width, h = box.height;
+  return {static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, w)),
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(top, 0, h)),
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(left + picture.width(), 0, w)),
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(top + picture.height(), 0, h))};
+}
+
 constexpr std::int32_t kNoKeyArg = -1;
 constexpr std::int32_t kAutoKeyArg = -2;
 constexpr std::int32_t kDefaultFrameDelayMs = 10;
@@ -224,18 +235,21 @@ PictureRef ObjectStore::BuildDisplayPicture(const SpriteObject& o) {
 
 void ObjectStore::InvalidateObject(const SpriteObject& o) {
   if (!o.visible || !HasPicture(o.look.display)) return;
-  // 64-bit edges: a far-away object must not wrap around into the box.
-  const std::int64_t l = o.PixelLeft();
-  const std::int64_t t = o.PixelTop();
-  const std::int64_t r = l + o.look.display->width();
-  const std::int64_t b = t + o.look.display->height();
-  const rt::Size box = host_.ClientSize();
-  const std::int64_t w = box.width, h = box.height;
-  rt::Rect area{static_cast<std::int32_t>(std::clamp<std::int64_t>(l, 0, w)),
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(t, 0, h)),
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 0, w)),
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(b, 0, h))};
+  const rt::Rect area = ClippedArea(o.PixelLeft(), o.PixelTop(), *o.look.display, host_.ClientSize());
   if (!area.empty()) host_.InvalidateClient(area);
+}
+
+void ObjectStore::InvalidateMove(const SpriteObject& o, rt::Point before) {
+  if (!o.visible || !HasPicture(o.look.display)) return;
+  const rt::Size box = host_.ClientSize();
+  const rt::Rect was = ClippedArea(before.x, before.y, *o.look.display, box);
+  const rt::Rect now = ClippedArea(o.PixelLeft(), o.PixelTop(), *o.look.display, box);
+  if (!was.Intersect(now).empty()) {
+    host_.InvalidateClient(was.Union(now));
+    return;
+  }
+  if (!was.empty()) host_.InvalidateClient(was);
+  if (!now.empty()) host_.InvalidateClient(now);
 }
 
 rt::EventRecord ObjectStore::EventRecordFor(std::int32_t eventIndex,

@@ -221,6 +221,10 @@ class ObjectStore {
   // Marks the object's rectangle (whole-pixel position, display size), clipped to the client
   // area, for painting when the object is visible and its display picture is not empty.
   void InvalidateObject(const SpriteObject& object);
+  // The same for a move: the rectangle the object covered at `before` (its whole-pixel
+  // position then) and the one it covers now; two that overlap are marked as one, their
+  // bounding box, which adds at most the corners a diagonal step leaves.
+  void InvalidateMove(const SpriteObject& object, rt::Point before);
   // A record of one of the box's events with up to five arguments, its return part cleared.
   rt::EventRecord EventRecordFor(std::int32_t eventIndex,
                                  std::initializer_list<std::int32_t> args) const;

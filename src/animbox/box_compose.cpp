@@ -117,21 +117,33 @@ void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
   std::fill(dst.begin() + (to - left), dst.end(), 0u);
 }
 
-// Where each object that may draw lies (visible, with a display picture), in list order.
-void MakeScene(std::span<const std::unique_ptr<SpriteObject>> objects,
-               std::vector<SceneEntry>& scene) {
+// Where each object that may draw lies (visible, with a display picture), sorted by top edge
+// (list order among equal tops); the tallest one's height.
+std::int64_t MakeScene(std::span<const std::unique_ptr<SpriteObject>> objects,
+                       std::vector<SceneEntry>& scene) {
   scene.clear();
   const auto edge = [](std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   };
+  std::int64_t tallest = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const SpriteObject* o = objects[i].get();
     if (o == nullptr || !o->visible || !o->look.display) continue;
     const std::int64_t left = o->PixelLeft(), top = o->PixelTop();
-    scene.push_back({edge(left), edge(top), edge(left + o->look.display->width()),
-                     edge(top + o->look.display->height()), static_cast<std::uint32_t>(i)});
+    const SceneEntry e{edge(left), edge(top), edge(left + o->look.display->width()),
+                       edge(top + o->look.display->height()), static_cast<std::uint32_t>(i)};
+    tallest = std::max<std::int64_t>(tallest, std::int64_t{e.bottom} - e.top);
+    scene.push_back(e);
   }
+  // Objects that move together mostly keep their order by top: then nothing is sorted.
+  const auto byTop = [](const SceneEntry& a, const SceneEntry& b) {
+    return a.top != b.top ? a.top < b.top : a.order < b.order;
+  };
+  if (!std::is_sorted(scene.begin(), scene.end(), byTop)) {
+    std::sort(scene.begin(), scene.end(), byTop);
+  }
+  return tallest;
 }
 
 }  // namespace
@@ -147,14 +159,22 @@ bool CollectItems(const rt::Rect& area, std::span<const std::unique_ptr<SpriteOb
   try {
     if (sceneKey == 0 || sceneKey != scratch.sceneKey_) {
       scratch.sceneKey_ = 0;  // until the scene is whole
-      MakeScene(objects, scratch.scene_);
+      scratch.sceneTallest_ = MakeScene(objects, scratch.scene_);
       scratch.sceneKey_ = sceneKey;
     }
-    for (const SceneEntry& e : scratch.scene_) {
-      if (e.left >= area.right || e.right <= area.left || e.top >= area.bottom ||
-          e.bottom <= area.top) {
-        continue;
-      }
+    // Only objects whose top lies less than the tallest height above the area, and not below
+    // it, can reach into it.
+    const std::vector<SceneEntry>& scene = scratch.scene_;
+    const std::int64_t highest = std::int64_t{area.top} - scratch.sceneTallest_;
+    const auto first = std::partition_point(scene.begin(), scene.end(), [&](const SceneEntry& e) {
+      return e.top <= highest;
+    });
+    const auto last = std::partition_point(first, scene.end(), [&](const SceneEntry& e) {
+      return e.top < area.bottom;
+    });
+    for (auto it = first; it != last; ++it) {
+      const SceneEntry& e = *it;
+      if (e.left >= area.right || e.right <= area.left || e.bottom <= area.top) continue;
       if (const std::optional<ComposeItem> item = ItemOf(*objects[e.order], e.order, area, area.left)) {
         items.push_back(*item);
       }
@@ -165,9 +185,10 @@ bool CollectItems(const rt::Rect& area, std::span<const std::unique_ptr<SpriteOb
     scratch.sceneKey_ = 0;
     return false;
   }
-  std::sort(items.begin(), items.end(), [](const ComposeItem& a, const ComposeItem& b) {
+  const auto byTop = [](const ComposeItem& a, const ComposeItem& b) {
     return a.top != b.top ? a.top < b.top : a.order < b.order;
-  });
+  };
+  if (!std::is_sorted(items.begin(), items.end(), byTop)) std::sort(items.begin(), items.end(), byTop);
   return true;
 }
 

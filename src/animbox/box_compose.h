@@ -4,11 +4,13 @@
 //
 // How it is done, so that an area costs little more than copying it:
 //   1. One pass over the objects notes where each one that may draw lies (visible, with a
-//      display picture), in a compact list kept for every area of the same paint. One pass over
-//      that list per area collects the objects that overlap it and can draw there (a frame of
-//      that index, an alpha below 100), each clipped to the area once and remembered with its
-//      list position; they are then sorted by top edge. So a paint of many areas looks at each
-//      of thousands of objects once, and an area that meets a few of them keeps only those.
+//      display picture), in a compact list sorted by top edge, kept for every area of the same
+//      paint. Each area reads only the part of that list whose tops lie between its bottom and
+//      the tallest object's height above it, and collects the objects that overlap it and can
+//      draw there (a frame of that index, an alpha below 100), each clipped to the area once and
+//      remembered with its list position; they are then sorted by top edge. So a paint of many
+//      areas looks at each of thousands of objects once, and an area that meets a few of them
+//      reads little more than those.
 //   2. The area is composed in bands of about 64 KiB of target, top to bottom, so the rows a
 //      band's layer copy just wrote are still in the cache while its objects are blended. A
 //      moving window over the sorted list holds the objects that overlap the current band,
@@ -75,7 +77,8 @@ class ComposeScratch {
                           std::uint64_t);
   friend bool CollectItems(const rt::Rect&, std::span<const std::unique_ptr<SpriteObject>>,
                            std::uint64_t, ComposeScratch&);
-  std::vector<SceneEntry> scene_;      // where the objects lie, for every area of one key
+  std::vector<SceneEntry> scene_;      // where the objects lie, by top, for every area of one key
+  std::int64_t sceneTallest_ = 0;      // the greatest height in scene_
   std::uint64_t sceneKey_ = 0;         // the key scene_ was made for; 0: none
   std::vector<ComposeItem> items_;     // the area's objects, sorted by top
   std::vector<std::uint32_t> active_;  // indices into items_ of the band's objects, list order

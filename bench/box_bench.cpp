@@ -20,6 +20,9 @@
 //   BoxScale/<N>/collide and /collide/tick: the same with collisions allowed; the objects sit
 //                        on a lattice with 8-pixel gaps that moves as one, so only every 16th
 //                        object, which moves across the rows, ever meets another
+//                        Their painted_px counts the pixels presented in a beat.
+//   BoxScaleCopy/<N>     a memcpy of the whole client area of the same box: what a beat that
+//                        repaints most of it costs at the least
 // After the runs the program prints each row's cost per object and the ratio of that cost at
 // 10000 objects to that at 500.
 //
@@ -73,6 +76,16 @@ constexpr std::uint32_t kWindowId = 0x52010001;
 constexpr std::uint32_t kBoxId = 0x16010002;
 constexpr std::uint32_t kLiveTemplateId = 0x16010003;
 constexpr std::uint32_t kShotTemplateId = 0x1601001a;
+
+// Pixels a headless backend was given to present from present number `first` on.
+std::int64_t PresentedSince(const rt::HeadlessBackend& backend, std::size_t first) {
+  std::int64_t n = 0;
+  const auto& presents = backend.presents();
+  for (std::size_t i = first; i < presents.size(); ++i) {
+    for (const rt::Rect& r : presents[i].dirty) n += static_cast<std::int64_t>(r.width()) * r.height();
+  }
+  return n;
+}
 constexpr rt::UnitRef kBox{kWindowId, kBoxId};
 constexpr rt::UnitRef kLiveTemplate{kWindowId, kLiveTemplateId};
 constexpr rt::UnitRef kShotTemplate{kWindowId, kShotTemplateId};
@@ -188,16 +201,7 @@ class Scene {
     }
   }
   std::size_t PresentCount() const { return backend_.presents().size(); }
-  // Pixels presented from present number `first` on.
-  std::int64_t DirtyPixelsSince(std::size_t first) const {
-    std::int64_t n = 0;
-    const auto& presents = backend_.presents();
-    for (std::size_t i = first; i < presents.size(); ++i) {
-      for (const rt::Rect& r : presents[i].dirty)
-        n += static_cast<std::int64_t>(r.width()) * r.height();
-    }
-    return n;
-  }
+  std::int64_t DirtyPixelsSince(std::size_t first) const { return PresentedSince(backend_, first); }
 
  private:
   static int StartX(int b) { return 5 + (b * 37) % 96; }
@@ -484,6 +488,7 @@ class ScaleScene {
     for (const auto& o : box_->store().objects()) o->angle = (o->angle + 180) % 360;
   }
   std::size_t PresentCount() const { return backend_.presents().size(); }
+  std::int64_t DirtyPixelsSince(std::size_t first) const { return PresentedSince(backend_, first); }
   // Objects in contact with another after the last move.
   int Contacts() const {
     int n = 0;
@@ -508,7 +513,7 @@ void BM_BoxScale(benchmark::State& state, int n, bool collide, bool tickOnly) {
     return;
   }
   double tickSeconds = 0, paintSeconds = 0;
-  std::int64_t beats = 0, contacts = 0, forced = 0;
+  std::int64_t beats = 0, contacts = 0, forced = 0, painted = 0;
   for (auto _ : state) {
     double tick = 0, paint = 0;
     for (;;) {
@@ -520,6 +525,7 @@ void BM_BoxScale(benchmark::State& state, int n, bool collide, bool tickOnly) {
       const bool forcedPaint = scene.PresentCount() != presents;
       scene.window().UpdateNow();
       const auto t2 = std::chrono::steady_clock::now();
+      painted += scene.DirtyPixelsSince(presents);
       tick = std::chrono::duration<double>(t1 - t0).count();
       paint = std::chrono::duration<double>(t2 - t1).count();
       contacts += scene.Contacts();
@@ -542,9 +548,22 @@ void BM_BoxScale(benchmark::State& state, int n, bool collide, bool tickOnly) {
       (tickOnly ? tickSeconds : tickSeconds + paintSeconds) * 1e9 * perTimed / n;
   state.counters["contacts"] = static_cast<double>(contacts) * perBeat;
   state.counters["forced_paints"] = static_cast<double>(forced) * perBeat;
+  state.counters["painted_px"] = static_cast<double>(painted) * perBeat;
 }
 
 constexpr int kScaleCounts[] = {50, 500, 5000, 10000};
+
+void BM_BoxScaleCopy(benchmark::State& state, int n) {
+  const rt::Size client = ScaleWindow(n).clientSize;
+  const std::size_t pixels = static_cast<std::size_t>(client.width) * static_cast<std::size_t>(client.height);
+  std::vector<std::uint32_t> from(pixels, 0x00336699u), to(pixels, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), pixels * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(pixels);
+}
 
 [[maybe_unused]] const bool kScaleRegistered = [] {
   for (const bool collide : {false, true}) {
@@ -560,6 +579,11 @@ constexpr int kScaleCounts[] = {50, 500, 5000, 10000};
             ->Unit(benchmark::kMicrosecond);
       }
     }
+  }
+  for (const int n : kScaleCounts) {
+    benchmark::RegisterBenchmark(("BoxScaleCopy/" + std::to_string(n)).c_str(),
+                                 [=](benchmark::State& state) { BM_BoxScaleCopy(state, n); })
+        ->Unit(benchmark::kMicrosecond);
   }
   return true;
 }();

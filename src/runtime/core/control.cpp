@@ -169,9 +169,12 @@ bool Control::RaiseEvent(std::int32_t eventIndex, std::initializer_list<std::int
 }
 
 bool Control::RaiseEvent(EventRecord& record) {
+  if (!alive()) return false;
+  // Most of a busy box's events have no handler: those need no watch over the control's life.
+  Runtime& runtime = window_->runtime();
+  if (!runtime.Binds(record)) return true;
   AliveToken self = aliveToken();
-  if (!self.alive()) return false;
-  window_->runtime().RouteEvent(record);
+  runtime.RouteEvent(record);
   return self.alive();
 }
 

@@ -132,6 +132,11 @@ void Runtime::Bind(std::uint32_t windowId, EventBinding binding) {
   }
 }
 
+bool Runtime::Binds(const EventRecord& record) const {
+  auto unit = bindings_.find({record.windowId, record.unitId});
+  return unit != bindings_.end() && unit->second.contains(record.eventIndex);
+}
+
 bool Runtime::RouteEvent(EventRecord& record) {
   auto unit = bindings_.find({record.windowId, record.unitId});
   if (unit == bindings_.end()) return false;

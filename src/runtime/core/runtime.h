@@ -95,6 +95,8 @@ class Runtime final : private WorkerActivity {
   // Runs the handler bound to the record's (window, unit, index), if any. Returns whether one
   // ran. Main thread.
   bool RouteEvent(EventRecord& record);
+  // Whether a handler is bound to the record's (window, unit, index). Main thread.
+  bool Binds(const EventRecord& record) const;
 
   // --- Property writes -----------------------------------------------------------------------
   // Writes property `index` of the control (common 0 to 7, own from 8). Any thread: a write

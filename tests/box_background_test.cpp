@@ -255,6 +255,7 @@ TEST(BuildBackground, PlacesThePictureExactlyInEachMode) {
       }
     }
     EXPECT_TRUE(SamePixels(expected, layer.pixels(), c.w)) << c.name;
+    EXPECT_FALSE(layer.uniform()) << c.name;
   }
 }
 
@@ -314,6 +315,7 @@ TEST(BuildBackground, UndecodableOrMissingPictureGivesTheFillInEveryMode) {
       const BackgroundLayer layer = BuildBackground(9, 6, 0x00FF00, pictures[i], mode);
       EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(54, 0x00FF00u), layer.pixels(), 9))
           << "picture " << i << ", mode " << mode;
+      EXPECT_EQ(layer.uniform(), 0x00FF00u) << "a fill alone is painted as a fill";
     }
   }
 }

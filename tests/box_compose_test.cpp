@@ -169,7 +169,11 @@ struct Target {
 
 TEST(ComposeArea, FollowsTheBlendingRuleForABusySceneInEveryArea) {
   Lcg rng(20261218);
-  const BackgroundLayer layer = MixedLayer(rng, 120, 90);
+  const BackgroundLayer mixed = MixedLayer(rng, 120, 90);
+  // A layer of one colour (a box without a picture) is filled, not copied: the same pixels.
+  const BackgroundLayer plain{120, 90, std::vector<std::uint32_t>(120 * 90, 0xFF336699u)};
+  ASSERT_FALSE(mixed.uniform());
+  ASSERT_EQ(plain.uniform(), 0x00336699u);
   Scene s;
   const std::uint32_t none = sprite::kNoColorKey;
   s.Add(s.Picture(rng, 30, 20, 1, none), 10, 5);                        // plain
@@ -200,13 +204,16 @@ TEST(ComposeArea, FollowsTheBlendingRuleForABusySceneInEveryArea) {
       {-10, -5, 10, 10},    // before the layer
       {-200, -10, 400, 100},  // wide: composed in several bands, black on both sides
   };
-  for (const rt::Rect& area : areas) {
-    Target t(area.width(), area.height());
-    ComposeArea(t.At(), area, layer, s.objects);
-    const std::string where = std::to_string(area.left) + "," + std::to_string(area.top) + " " +
-                              std::to_string(area.width()) + "x" + std::to_string(area.height());
-    EXPECT_TRUE(SamePixels(Reference(area, layer, s.objects), t.Area(), area.width())) << where;
-    EXPECT_EQ(t.Trampled(), 0) << where;
+  for (const BackgroundLayer* layer : {&mixed, &plain}) {
+    for (const rt::Rect& area : areas) {
+      Target t(area.width(), area.height());
+      ComposeArea(t.At(), area, *layer, s.objects);
+      const std::string where = std::string(layer == &plain ? "plain" : "mixed") + " layer at " +
+                                std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                                std::to_string(area.width()) + "x" + std::to_string(area.height());
+      EXPECT_TRUE(SamePixels(Reference(area, *layer, s.objects), t.Area(), area.width())) << where;
+      EXPECT_EQ(t.Trampled(), 0) << where;
+    }
   }
 }
 

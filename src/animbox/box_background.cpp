@@ -69,6 +69,11 @@ BackgroundLayer::BackgroundLayer(int width, int height, std::vector<std::uint32_
   width_ = width;
   height_ = height;
   pixels_ = std::move(pixels);
+  // The pass ends at the first pixel of another colour: only a fill is read through.
+  const std::uint32_t first = pixels_.front();
+  if (std::all_of(pixels_.begin(), pixels_.end(), [first](std::uint32_t p) { return p == first; })) {
+    uniform_ = first;
+  }
 }
 
 std::uint32_t BackgroundFill(std::uint32_t backColor) {

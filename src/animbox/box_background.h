@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,11 +47,15 @@ class BackgroundLayer {
   // width * height pixels, 0x00RRGGBB; none for the empty layer.
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
   rt::ConstXrgbView view() const { return {pixels_, width_, height_}; }
+  // The colour of every pixel when they all have one (a box without a picture): a repaint then
+  // fills instead of copying. Nothing for a layer of several colours, or the empty layer.
+  std::optional<std::uint32_t> uniform() const { return uniform_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> pixels_;
+  std::optional<std::uint32_t> uniform_;
 };
 
 // The fill as 0x00RRGGBB: the colour value's red, green and blue (its top byte ignored), or the

@@ -99,9 +99,10 @@ void BlendRows(const sprite::SpriteView& target, std::int32_t areaTop, const Com
 }
 
 // The layer row under [left, right) of the area, black where the layer does not reach (or is
-// empty). The layer holds no transparency byte, so this is a plain copy.
+// empty). The layer holds no transparency byte, so this is a plain copy, or a plain fill with
+// the colour of a layer of one colour (`uniform`: nothing to read).
 void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
-                  const rt::ConstXrgbView& layer) {
+                  const rt::ConstXrgbView& layer, std::optional<std::uint32_t> uniform) {
   int from = left;
   int to = left;
   if (y >= 0 && y < layer.height()) {
@@ -110,7 +111,9 @@ void CopyLayerRow(std::span<std::uint32_t> dst, int left, int right, int y,
     if (to <= from) from = to = left;  // the row misses the layer: all black
   }
   std::fill(dst.begin(), dst.begin() + (from - left), 0u);
-  if (to > from) {
+  if (to > from && uniform) {
+    std::fill(dst.begin() + (from - left), dst.begin() + (to - left), *uniform);
+  } else if (to > from) {
     std::memcpy(dst.data() + (from - left), layer.Row(y).data() + from,
                 static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
   }
@@ -215,7 +218,7 @@ void ComposeArea(const rt::XrgbView& target, const rt::Rect& area, const Backgro
   for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandRows) {
     const rt::Rect band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandRows)};
     for (int y = band.top; y < band.bottom; ++y) {
-      CopyLayerRow(target.Row(y - area.top), area.left, area.right, y, under);
+      CopyLayerRow(target.Row(y - area.top), area.left, area.right, y, under, layer.uniform());
     }
     if (!listed) {
       for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -214,6 +214,42 @@ TEST_F(FrameChange, RepaintsTheObjectWithItsNextFrame) {
   EXPECT_EQ(w.window->framebuffer().at(11, 21), 0x204061u);
 }
 
+// A frame change in the same tick as a step: the move marks both places, and a refused step
+// leaves the frame change to mark the place the object stayed at.
+TEST_F(FrameChange, WithAStepRepaintsWhereTheObjectWasAndIs) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused step" : "step");
+    const ObjectId id = Blank(w, 10, 20, 4, 3, 2, 10);
+    w.box->store().PlayAnimation(id, 0, false, 0, 0);
+    w.box->store().AutoAdvance(id, Step(5, 0));
+    Obj(id).angle = 90;  // to the right
+    w.OnBoxEvent(animbox::kObjectPositionChangingEvent, [refused](rt::EventRecord& r) {
+      r.hasReturn = refused;
+      r.returnValue = 0;
+    });
+    w.runtime.Delay(30);
+    Tick();  // the first frame starts, and the first step
+    w.window->UpdateNow();
+    // The step to the right leaves the top a hair below 20: it shows at 19.
+    const std::int32_t x = Obj(id).PixelLeft(), y = Obj(id).PixelTop();
+    w.runtime.Delay(10);
+    Tick();
+    EXPECT_EQ(Obj(id).animation.frameIndex, 1);
+    EXPECT_EQ(Obj(id).PixelLeft(), refused ? 10 : x + 5);
+    const auto covered = [&](int px, int py) {
+      for (const rt::Rect& r : w.window->invalidAreas()) {
+        if (r.Contains({px, py})) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(covered(x, y) && covered(x + 3, y + 2)) << "where it was";
+    const std::int32_t nx = Obj(id).PixelLeft(), ny = Obj(id).PixelTop();
+    EXPECT_TRUE(covered(nx, ny) && covered(nx + 3, ny + 2)) << "where it is";
+    w.box->store().DestroyById(id);
+    w.window->UpdateNow();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Expiry and visibility
 

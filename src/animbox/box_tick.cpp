@@ -39,8 +39,11 @@ struct Target {
 
 // Frame animation of one object (animating, more than one frame): the next frame once the
 // current one has been shown for its delay plus the extras; the last loop's end raises
-// AnimationFinished and may destroy the object.
-EventResult AnimateFrames(ObjectStore& store, SpriteObject& o, std::uint32_t now) {
+// AnimationFinished and may destroy the object. `changed` tells whether the frame changed: the
+// caller marks the object for painting once its step is over (a move in the same step marks
+// its old and new places, which covers the frame).
+EventResult AnimateFrames(ObjectStore& store, SpriteObject& o, std::uint32_t now, bool& changed) {
+  changed = false;
   const sprite::SpritePicture& picture = *o.look.display;
   FrameAnimation& a = o.animation;
   if (!a.running || picture.frameCount() <= 1) return kAllWell;
@@ -66,8 +69,7 @@ EventResult AnimateFrames(ObjectStore& store, SpriteObject& o, std::uint32_t now
     }
   }
   a.frameStartTick = now;
-  // Every frame of one picture has the picture's size: one area covers old and new frame.
-  store.InvalidateObject(o);
+  changed = true;
   return kAllWell;
 }
 
@@ -200,15 +202,20 @@ void CartoonBox::OnTimer(int timerId) {
       ++i;
       continue;
     }
-    EventResult r = AnimateFrames(store_, o, now);
+    bool frameChanged = false;
+    EventResult r = AnimateFrames(store_, o, now, frameChanged);
     if (r == kBoxDestroyed) return;
     if (r == kObjectDestroyed) continue;
+    const std::int32_t x = o.PixelLeft(), y = o.PixelTop();
     r = RotateObject(o, now);
     if (r == kBoxDestroyed) return;
     if (r == kObjectDestroyed) continue;
     r = AdvanceObject(*this, o, now);
     if (r == kBoxDestroyed) return;
     if (r == kObjectDestroyed) continue;
+    // Every frame of one picture has the picture's size, so one area covers old and new frame;
+    // an object that changed place meanwhile had both places marked by the move.
+    if (frameChanged && o.PixelLeft() == x && o.PixelTop() == y) store_.InvalidateObject(o);
     ++i;
   }
 

@@ -252,6 +252,23 @@ TEST_F(Keys, ObstaclesOfTheSameTypeOrLayerOrNotCollidableDoNotRefuse) {
   EXPECT_DOUBLE_EQ(Obj(id).left, 111);
 }
 
+// An obstacle met first and a near one met only by its transparent column: still refused.
+TEST_F(Keys, AnObstacleMetRefusesWhateverTheNearOnesAfterIt) {
+  const ObjectId id = boxtest::Place(w, 107, 50, boxtest::SolidPicture(10, 10));
+  const ObjectId met = boxtest::Place(w, 120, 50, boxtest::SolidPicture(10, 10));
+  const ObjectId near = boxtest::Place(w, 120, 50, boxtest::Picture(10, 10, [](int x, int) {
+    return x > 0;
+  }));
+  for (const ObjectId o : {met, near}) {
+    Obj(o).collideAllowed = true;
+    Obj(o).type = 1;
+  }
+  w.box->SteerObject(id, Steer(4, 0, true));
+  Hold(rt::kVkRight);
+  TickAt(20);
+  EXPECT_DOUBLE_EQ(Obj(id).left, 107);
+}
+
 TEST_F(Keys, PlayOneLoopStartsTheAnimationOnceAndTheSteeringEndsWithItsObject) {
   const ObjectId id = boxtest::Place(w, 50, 50, Frames(10, 10, 3));
   w.box->SteerObject(id, Steer(2, 0, false, animbox::kSteerPlayOneLoop));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "animbox/cartoon_box.h"
+#include "animbox/collision_grid.h"
 #include "runtime/base/degrees.h"
 #include "runtime/core/runtime.h"
 #include "runtime/platform/clock.h"
@@ -83,16 +84,23 @@ Offset MoveOffset(const SpriteObject& o, SteerKey key, std::int32_t step) {
 }
 
 // Whether the object's current frame, put at (x, y), would overlap another object it may
-// collide with: CollideAllowed, the same layer, another type.
+// collide with: CollideAllowed, the same layer, another type. The collision grid gives the
+// objects near that place.
 bool WouldCollide(const ObjectStore& store, const SpriteObject& mover, int x, int y) {
+  const PixelArea area = AreaAt(mover, x, y);
+  if (area.empty()) return false;
   const sprite::PlacedFrame placed{mover.look.display.get(), {x, y}, mover.animation.frameIndex};
-  return std::any_of(store.objects().begin(), store.objects().end(), [&](const auto& other) {
-    return other.get() != &mover && other->collideAllowed && other->layer == mover.layer &&
-           other->type != mover.type &&
-           sprite::FramesOverlap(placed, {other->look.display.get(),
-                                          {other->PixelLeft(), other->PixelTop()},
-                                          other->animation.frameIndex});
+  bool hit = false;
+  store.grid().ForEachNear(area, [&](const SpriteObject& other) {
+    if (hit || &other == &mover || !other.collideAllowed || other.layer != mover.layer ||
+        other.type == mover.type || !area.Meets(AreaOf(other))) {
+      return;
+    }
+    hit = sprite::FramesOverlap(placed, {other.look.display.get(),
+                                         {other.PixelLeft(), other.PixelTop()},
+                                         other.animation.frameIndex});
   });
+  return hit;
 }
 
 void ApplyFrameAction(ObjectStore& store, SpriteObject& o, std::int32_t action,

@@ -427,4 +427,35 @@ TEST(BoxPainting, TheFramebufferShowsTheComposedObjectsAfterEveryRepaint) {
   EXPECT_EQ(w.window->framebuffer().at(60, 40), 0xF0F0F0u);
 }
 
+// Hundreds of small objects stepping and changing frame every beat over a box without a
+// picture: the many areas of each beat go to the window at once, the layer is painted as its
+// fill, and each paint looks at the objects once for all its areas; after every beat the
+// framebuffer must be what composing the whole box afresh gives.
+TEST(BoxPainting, BeatsOfHundredsOfMovingObjectsLeaveWhatAFreshCompositionGives) {
+  boxtest::BoxWindow w;
+  ASSERT_NE(w.box, nullptr);
+  ASSERT_TRUE(w.box->background().uniform());
+  animbox::ObjectStore& store = w.box->store();
+  const std::vector<std::uint8_t> frames[] = {MixedPng(7, 5, 21), MixedPng(7, 5, 22)};
+  Lcg rng(5);
+  for (int i = 0; i < 400; ++i) {
+    const animbox::ObjectId id = store.CreateObject(nullptr, static_cast<int>(rng.Next() % 194),
+                                                    static_cast<int>(rng.Next() % 146), true, {});
+    for (const auto& f : frames) store.AddObjectPicture(id, f, -1, 10);
+    store.PlayAnimation(id, 0, false, 0, 0);
+    animbox::AdvanceRequest step;
+    step.step = 1 + static_cast<std::int32_t>(rng.Next() % 4);
+    store.FindObject(id)->angle = static_cast<std::int32_t>(rng.Next() % 360);
+    store.AutoAdvance(id, step);
+  }
+  const rt::Rect client{0, 0, 200, 150};
+  for (int beat = 0; beat < 2; ++beat) {
+    w.runtime.Delay(16);
+    w.window->UpdateNow();
+    ASSERT_TRUE(SamePixels(Reference(client, w.box->background(), store.objects()),
+                           w.window->framebuffer(), 200))
+        << "beat " << beat;
+  }
+}
+
 }  // namespace

@@ -62,6 +62,19 @@ std::vector<std::uint8_t> Noise(std::size_t n, int count, unsigned seed = 1) {
   return out;
 }
 
+// Runs of one index, 1 to 60 long, between stretches of noise: strings of every length from
+// one index to far beyond 16, mixed at random, as flat areas and edges give them.
+std::vector<std::uint8_t> Runs(std::size_t n, int count, unsigned seed = 1) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> out;
+  while (out.size() < n) {
+    const auto index = static_cast<std::uint8_t>(rng() % static_cast<unsigned>(count));
+    const std::size_t run = rng() % 3 == 0 ? 1 + rng() % 4 : 1 + rng() % 60;
+    out.insert(out.end(), std::min(run, n - out.size()), index);
+  }
+  return out;
+}
+
 // A canvas filled with one value, with a rectangle of another.
 Pixels Canvas(int w, int h, std::uint32_t fill) {
   return Pixels(static_cast<std::size_t>(w) * h, fill);
@@ -389,6 +402,7 @@ TEST(GifLzw, CodeStreamsOfEveryShapeDecodeExactly) {
     int width, height, colours;
     testgif::LzwOptions lzw;
     int subBlockSize;
+    std::vector<std::uint8_t> (*indices)(std::size_t, int, unsigned) = Noise;
   };
   const Case cases[] = {
       {"full table without a clear code", 120, 100, 16, {.clearWhenFull = false}, 255},
@@ -396,6 +410,9 @@ TEST(GifLzw, CodeStreamsOfEveryShapeDecodeExactly) {
       {"clear codes whenever the table fills", 120, 100, 256, {}, 255},
       {"one-byte sub-blocks", 33, 17, 8, {}, 1},
       {"no end code", 30, 30, 2, {.endCode = false}, 100},
+      {"short and long strings mixed", 300, 200, 256, {}, 255, Runs},
+      {"short and long strings mixed, full table without a clear code", 300, 200, 16,
+       {.clearWhenFull = false}, 255, Runs},
   };
   for (const Case& c : cases) {
     const std::vector<Rgb> palette = [&] {
@@ -403,8 +420,8 @@ TEST(GifLzw, CodeStreamsOfEveryShapeDecodeExactly) {
       for (int i = 0; i < c.colours; ++i) p.push_back(Rgb{static_cast<std::uint8_t>(i), 7, 9});
       return p;
     }();
-    GifImage image = WithIndices(c.width, c.height,
-                                 Noise(static_cast<std::size_t>(c.width) * c.height, c.colours));
+    GifImage image = WithIndices(
+        c.width, c.height, c.indices(static_cast<std::size_t>(c.width) * c.height, c.colours, 1));
     image.lzw = c.lzw;
     image.subBlockSize = c.subBlockSize;
     const Bytes gif =
@@ -476,6 +493,19 @@ TEST(GifLzw, StringsBeyondTheImageAreDropped) {
   const auto picture = Decode(GifWriter(3, 1, kPalette).Image(image).Trailer().bytes());
   ASSERT_TRUE(picture);
   EXPECT_TRUE(SamePixels(Pixels{Px(kGreen), Px(kBlue), Px(kBlue)}, picture->frame(0).pixels, 3));
+}
+
+TEST(GifLzw, LongStringsAtTheEndOfALargerImageAreCut) {
+  // The codes of 700 indices for an image of 500: the strings that reach past its last pixel
+  // are cut there, whatever their length, and the image decodes.
+  for (const auto& indices : {Runs(700, 4, 3), std::vector<std::uint8_t>(700, 2)}) {
+    GifImage image = WithIndices(50, 10, {indices.begin(), indices.begin() + 500});
+    image.minCodeSize = 2;
+    image.codes = testgif::LzwEncode(indices, 2);
+    const auto picture = Decode(GifWriter(50, 10, kPalette).Image(image).Trailer().bytes());
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(SamePixels(Mapped(image.indices, kPalette), picture->frame(0).pixels, 50));
+  }
 }
 
 TEST(GifLzw, MinimumCodeSizeFromOneToEleven) {

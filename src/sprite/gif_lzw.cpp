@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace sprite::gif {
 namespace {
@@ -43,6 +44,23 @@ class CodeReader {
     return count_ >= width;
   }
 
+  // True when width more bits are left and the buffer was topped up without a care for the
+  // end of the bytes (false near the end, even when bits are left: Has tells those).
+  bool HasQuickly(int width) {
+    if (count_ >= width) return true;
+    if (at_ + 8 > size_) return false;
+    Refill();
+    return true;
+  }
+
+  // The next code under mask, left in the buffer; HasQuickly or Has must have said so.
+  int Peek(int mask) const { return static_cast<int>(bits_) & mask; }
+  // Drops the next code of width bits.
+  void Skip(int width) {
+    bits_ >>= width;
+    count_ -= width;
+  }
+
   // The next code of width bits; Has(width) must have said so.
   int Take(int width) {
     const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << width) - 1));
@@ -78,26 +96,35 @@ class CodeReader {
   int count_ = 0;             // how many
 };
 
-// Copies a string of len indices from from to to; from + len <= to within the output, as
-// every string is copied from output written before it (or from kLiterals). Short strings
-// move as one 16-byte load and store: 16 bytes are always readable at from (kLiterals,
-// or the output's slack) and writable at to (the slack); bytes past len are overwritten by
-// later strings or lie in the slack.
-inline void CopyString(const std::uint8_t* from, std::uint8_t* to, std::size_t len) {
-  if (len <= 16) {
+// Copies a string of n indices from from to to; from + n <= to within the output, as every
+// string is copied from output written before it (or from kLiterals). Short strings move as
+// one 16-byte load and store: 16 bytes are always readable at from (kLiterals, or the output's
+// slack) and writable at to (the slack); bytes past n are overwritten by later strings or lie
+// in the slack.
+inline void CopyString(const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+  if (n <= 16) {
     std::uint8_t chunk[16];
     std::memcpy(chunk, from, 16);
     std::memcpy(to, chunk, 16);
   } else {
-    std::memcpy(to, from, len);
+    std::memcpy(to, from, n);
   }
 }
+
+// Marks in the length table the codes a string cannot be copied for as it stands: the clear
+// and end codes and the entries not made yet. It is above any string a step copies at once,
+// so the common step tests one length for all of them.
+constexpr std::uint16_t kNoString = 0xFFFF;
+// The longest string the common step copies: one 16-byte load and store.
+constexpr std::size_t kQuickString = 16;
+static_assert(kNoString > kMaxString);
 
 }  // namespace
 
 LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
                     std::span<std::uint8_t> out, std::size_t pixelCount) {
   constexpr rt::Refusal kCodeSize = rt::Refusal::kGifLzwCodeSize;
+  constexpr rt::Refusal kBadCode = rt::Refusal::kGifLzwBadCode;
   if (minCodeSize < 1 || minCodeSize > 11) return {LzwOutcome::kFailed, 0, kCodeSize};
   if (out.size() < pixelCount || out.size() - pixelCount < kLzwSlack) {
     return {LzwOutcome::kFailed, 0, kCodeSize};
@@ -112,69 +139,99 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
     where[i] = kLiterals.data() + static_cast<std::size_t>(i & 0xFF);
     length[i] = 1;
   }
+  std::fill(length + clear, length + kMaxCodes, kNoString);
   std::uint8_t* const buf = out.data();
+  std::uint8_t* const limit = buf + pixelCount;
+  // Below this a string of the common step fits whole: it need not be cut.
+  std::uint8_t* const roomy = pixelCount > kQuickString ? limit - kQuickString : buf;
 
   CodeReader reader(codes);
-  int width = minCodeSize + 1;
-  int next = clear + 2;
-  int prev = -1;            // the previous code as read; -1 at the start and after a clear code
-  std::size_t pos = 0;      // indices written so far
-  std::size_t prevPos = 0;  // where the previous code's output starts
-  std::size_t prevLen = 0;  // and its length
-  while (reader.Has(width)) {
-    const int code = reader.Take(width);
-    if (code == clear) {
-      width = minCodeSize + 1;
-      next = clear + 2;
-      prev = -1;
-      continue;
-    }
-    if (code == end) return {LzwOutcome::kEndCode, pos};
-    if (prev < 0) {
-      // With no previous string only the literal codes have one (clear + 2 is not made yet).
-      if (code > clear) return {LzwOutcome::kFailed, pos, rt::Refusal::kGifLzwBadCode};
-      if (pos < pixelCount) buf[pos] = *where[code];
-      prevPos = pos;
-      prevLen = 1;
-      pos = std::min(pos + 1, pixelCount);
-      prev = code;
-      continue;
-    }
-    const bool known = code < next;
-    const std::size_t len = known ? length[code] : prevLen + 1;
-    if (pixelCount - pos > kMaxString) {
-      // Room for any string: nothing to cut.
-      if (known) {
-        CopyString(where[code], buf + pos, len);
-      } else {
-        CopyString(buf + prevPos, buf + pos, prevLen);
-        buf[pos + prevLen] = buf[prevPos];
-      }
-    } else if (pos < pixelCount) {
-      const std::size_t room = pixelCount - pos;
-      if (known) {
-        CopyString(where[code], buf + pos, std::min(len, room));
-      } else {
-        // The previous string (which ends right here) and its own first index.
-        CopyString(buf + prevPos, buf + pos, std::min(prevLen, room));
-        if (prevLen < room) buf[pos + prevLen] = buf[prevPos];
-      }
-    }
-    if (next < kMaxCodes) {
-      // The new entry's prefix is the previous code, which must be below it: a code beyond
-      // the next free one names an entry the table has not reached.
-      if (prev >= next) return {LzwOutcome::kFailed, pos, rt::Refusal::kGifLzwBadCode};
-      where[next] = buf + prevPos;
+  std::uint8_t* to = buf;   // where the next string goes; never beyond limit
+  std::size_t prevLen = 0;  // the previous code's string, which ends at to: its length
+  int width = 0;
+  int mask = 0;             // the code bits: 2^width - 1
+  int next = 0;             // the next free code
+  const auto written = [&] { return static_cast<std::size_t>(to - buf); };
+
+  // A new run of codes, at the start or after a clear code: the table forgets its entries,
+  // and the first code (after any more clear codes) must be a literal, which adds none.
+  // Nothing when it was, else the result to return.
+  const auto startRun = [&]() -> std::optional<LzwResult> {
+    if (next > 0) std::fill(length + clear + 2, length + next, kNoString);
+    width = minCodeSize + 1;
+    mask = (1 << width) - 1;
+    next = clear + 2;
+    int code;
+    do {
+      if (!reader.Has(width)) return LzwResult{LzwOutcome::kDataEnded, written()};
+      code = reader.Take(width);
+    } while (code == clear);
+    if (code == end) return LzwResult{LzwOutcome::kEndCode, written()};
+    if (code > clear) return LzwResult{LzwOutcome::kFailed, written(), kBadCode};
+    if (to < limit) *to++ = *where[code];
+    prevLen = 1;
+    return std::nullopt;
+  };
+
+  if (const auto done = startRun()) return *done;
+  for (;;) {
+    // The common step: a string of the table of at most kQuickString indices, room for it, no
+    // clear or end code, and an entry that neither widens the codes nor fills the table.
+    for (;;) {
+      if (!reader.HasQuickly(width)) break;
+      const int code = reader.Peek(mask);
+      const std::size_t len = length[code];
+      if (len > kQuickString || to >= roomy || next >= mask) break;
+      reader.Skip(width);
+      CopyString(where[code], to, len);
+      where[next] = to - prevLen;
       length[next] = static_cast<std::uint16_t>(prevLen + 1);
       ++next;
-      if (next >= (1 << width) && width < kMaxWidth) ++width;
+      prevLen = len;
+      to += len;
     }
-    prevPos = pos;
+
+    // Any code at all.
+    if (!reader.Has(width)) return {LzwOutcome::kDataEnded, written()};
+    const int code = reader.Take(width);
+    if (code == clear) {
+      if (const auto done = startRun()) return *done;
+      continue;
+    }
+    if (code == end) return {LzwOutcome::kEndCode, written()};
+    const bool known = code < next;
+    const std::size_t len = known ? length[code] : prevLen + 1;
+    const std::size_t room = static_cast<std::size_t>(limit - to);
+    if (known) {
+      CopyString(where[code], to, std::min(len, room));
+    } else {
+      // The previous string (which ends right here) and its own first index.
+      CopyString(to - prevLen, to, std::min(prevLen, room));
+      if (prevLen < room) to[prevLen] = to[-static_cast<std::ptrdiff_t>(prevLen)];
+    }
+    if (next < kMaxCodes) {
+      // Where the previous string starts; once the output is cut no string is copied again.
+      where[next] = to - std::min(prevLen, written());
+      length[next] = static_cast<std::uint16_t>(prevLen + 1);
+      ++next;
+      if (next > mask && width < kMaxWidth) {
+        ++width;
+        mask = (1 << width) - 1;
+      }
+    }
     prevLen = len;
-    pos = std::min(pos + len, pixelCount);
-    prev = code;
+    to += std::min(len, room);
+    if (code >= next) {
+      // The code was beyond the next free one. An entry made after it would have it as its
+      // prefix, which must be below the entry's own code: only the end of the image or a
+      // clear code may follow.
+      if (!reader.Has(width)) return {LzwOutcome::kDataEnded, written()};
+      const int after = reader.Take(width);
+      if (after == end) return {LzwOutcome::kEndCode, written()};
+      if (after != clear) return {LzwOutcome::kFailed, written(), kBadCode};
+      if (const auto done = startRun()) return *done;
+    }
   }
-  return {LzwOutcome::kDataEnded, pos};
 }
 
 }  // namespace sprite::gif

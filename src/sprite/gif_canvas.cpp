@@ -1,7 +1,9 @@
 #include "sprite/gif_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 #include "sprite/blend.h"
@@ -37,6 +39,22 @@ class TableIterator {
   const std::uint8_t* at_ = nullptr;
   const std::uint32_t* lut_ = nullptr;
 };
+
+// dst[0, n) = lut[src[0, n)], four indices read with one load and their pixels written with
+// one store: faster than the lookup loop as the compiler vectorises it by itself.
+void MapIndices(const std::uint8_t* src, std::size_t n, const std::uint32_t* lut,
+                std::uint32_t* dst) {
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, src + x, 4);
+    if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+    const std::uint32_t p[4] = {lut[four & 0xFF], lut[(four >> 8) & 0xFF],
+                                lut[(four >> 16) & 0xFF], lut[four >> 24]};
+    std::memcpy(dst + x, p, sizeof p);
+  }
+  for (; x < n; ++x) dst[x] = lut[src[x]];
+}
 
 // The rows of an image in the order they are stored: one pass top to bottom, or the four
 // passes of an interlaced image.
@@ -157,7 +175,7 @@ void GifCanvas::PaintRow(int left, int y, std::span<const std::uint8_t> indices,
   const std::uint8_t* src = indices.data();
   const std::uint32_t* lut = table.pixel.data();
   if (!table.anyKeyed) {
-    for (std::size_t x = 0; x < n; ++x) dst[x] = lut[src[x]];
+    MapIndices(src, n, lut, dst);
     return;
   }
   for (std::size_t x = 0; x < n; ++x) {

@@ -517,6 +517,19 @@ TEST(GifLzw, MinimumCodeSizeFromOneToEleven) {
     ASSERT_TRUE(picture) << size;
     EXPECT_TRUE(SamePixels(Mapped(indices, kPalette), picture->frame(0).pixels, 9)) << size;
   }
+  // Minimum code size 1 starts with its first free code (4) already at 2^2: the code after
+  // the first literal is still 2 bits, and the entry it adds widens the codes to 3.
+  GifImage two = Solid(0, 0, 27, 1, 0);
+  two.minCodeSize = 1;
+  const std::vector<std::pair<int, int>> twoCodes{{2, 2}, {1, 2}, {0, 2}, {4, 3}, {5, 3},
+                                                  {6, 3}, {7, 4}, {8, 4}, {9, 4}, {10, 4},
+                                                  {0, 4}, {1, 4}, {3, 4}};
+  two.codes = testgif::PackCodes(twoCodes);
+  const std::vector<std::uint8_t> twoIndices{1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0,
+                                             0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1};
+  const auto decoded = Decode(GifWriter(27, 1, kPalette).Image(two).Trailer().bytes());
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(SamePixels(Mapped(twoIndices, kPalette), decoded->frame(0).pixels, 27));
   // 12 leaves no code for the table in 12 bits: the image fails.
   for (int size : {12, 255}) {
     GifImage image = Solid(0, 0, 2, 2, 1);

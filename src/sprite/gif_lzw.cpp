@@ -17,9 +17,10 @@ constexpr std::size_t kMaxString = kMaxCodes;
 // Where each code's string lies: a literal's in kLiterals, an entry's in the output (every
 // entry is the output of the code before it plus the first index of the code after, written
 // one after the other). One copy serves both, so the decoder has no branch on the kind.
+// The slot after the last code takes the entries a full table does not keep.
 struct CodeTable {
-  const std::uint8_t* where[kMaxCodes];
-  std::uint16_t length[kMaxCodes];
+  const std::uint8_t* where[kMaxCodes + 1];
+  std::uint16_t length[kMaxCodes + 1];
 };
 
 // Every index in order, then room for a 16-byte read past the last: literal i's string is
@@ -176,17 +177,18 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
   if (const auto done = startRun()) return *done;
   for (;;) {
     // The common step: a string of the table of at most kQuickString indices, room for it, no
-    // clear or end code, and an entry that neither widens the codes nor fills the table.
+    // clear or end code, and an entry that does not widen the codes (minimum code size 1 starts
+    // at the width's end; with the table full, the entry goes to the spare slot, next stays).
     for (;;) {
       if (!reader.HasQuickly(width)) break;
       const int code = reader.Peek(mask);
       const std::size_t len = length[code];
-      if (len > kQuickString || to >= roomy || next >= mask) break;
+      if (len > kQuickString || to >= roomy || (next >= mask && next < kMaxCodes)) break;
       reader.Skip(width);
       CopyString(where[code], to, len);
       where[next] = to - prevLen;
       length[next] = static_cast<std::uint16_t>(prevLen + 1);
-      ++next;
+      next += next < kMaxCodes ? 1 : 0;
       prevLen = len;
       to += len;
     }

@@ -493,6 +493,16 @@ TEST(GifLzw, StringsBeyondTheImageAreDropped) {
   const auto picture = Decode(GifWriter(3, 1, kPalette).Image(image).Trailer().bytes());
   ASSERT_TRUE(picture);
   EXPECT_TRUE(SamePixels(Pixels{Px(kGreen), Px(kBlue), Px(kBlue)}, picture->frame(0).pixels, 3));
+
+  // Once a 2-pixel image is full, codes beyond the table go on repeating previous strings
+  // longer than the image (1 1 1, then 1 1 1 1): nothing is read or written outside it.
+  GifImage full = Solid(0, 0, 2, 1, 0);
+  full.minCodeSize = 2;
+  const std::vector<std::pair<int, int>> fullCodes{{4, 3}, {1, 3}, {6, 3}, {7, 3}, {8, 4}, {5, 4}};
+  full.codes = testgif::PackCodes(fullCodes);
+  const auto twoPixels = Decode(GifWriter(2, 1, kPalette).Image(full).Trailer().bytes());
+  ASSERT_TRUE(twoPixels);
+  EXPECT_TRUE(SamePixels(Pixels{Px(kGreen), Px(kGreen)}, twoPixels->frame(0).pixels, 2));
 }
 
 TEST(GifLzw, LongStringsAtTheEndOfALargerImageAreCut) {

@@ -204,7 +204,10 @@ LzwResult DecodeLzw(std::span<const std::uint8_t> codes, int minCodeSize,
     const bool known = code < next;
     const std::size_t len = known ? length[code] : prevLen + 1;
     const std::size_t room = static_cast<std::size_t>(limit - to);
-    if (known) {
+    if (room == 0) {
+      // The image is full: the codes are only read on (and the previous string may have been
+      // cut, so it need not lie whole before to).
+    } else if (known) {
       CopyString(where[code], to, std::min(len, room));
     } else {
       // The previous string (which ends right here) and its own first index.

@@ -45,8 +45,8 @@ class CodeReader {
     return count_ >= width;
   }
 
-  // True when width more bits are left and the buffer was topped up without a care for the
-  // end of the bytes (false near the end, even when bits are left: Has tells those).
+  // Has for the common step: true when width more bits are buffered or 8 bytes can be loaded
+  // at once; false in the last few bytes, even with bits left (Has tells about those).
   bool HasQuickly(int width) {
     if (count_ >= width) return true;
     if (at_ + 8 > size_) return false;
@@ -64,9 +64,8 @@ class CodeReader {
 
   // The next code of width bits; Has(width) must have said so.
   int Take(int width) {
-    const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << width) - 1));
-    bits_ >>= width;
-    count_ -= width;
+    const int code = Peek((1 << width) - 1);
+    Skip(width);
     return code;
   }
 

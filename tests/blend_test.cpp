@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <span>
 #include <string>
@@ -43,6 +44,29 @@ std::vector<Kernel> Kernels() {
   if (sprite::HasAvx2()) k.push_back({"avx2", &sprite::BlendRowAvx2, &sprite::BlendPiecesAvx2});
 #endif
   return k;
+}
+
+// One row drawn by a kernel: by its row kernel, or by its piece kernel as a single piece (the
+// two loops differ, so every row check runs both).
+struct RowDraw {
+  std::string name;
+  std::function<void(std::span<std::uint32_t>, std::span<const std::uint32_t>,
+                     const sprite::BlendParams&)>
+      draw;
+};
+
+std::vector<RowDraw> RowDraws() {
+  std::vector<RowDraw> draws;
+  for (const Kernel& k : Kernels()) {
+    draws.push_back({std::string(k.name) + " row", k.blend});
+    draws.push_back({std::string(k.name) + " piece",
+                     [pieces = k.pieces](std::span<std::uint32_t> d, std::span<const std::uint32_t> s,
+                                         const sprite::BlendParams& p) {
+                       const sprite::RowPiece one{d.data(), s.data(), d.size()};
+                       pieces({&one, 1}, p);
+                     }});
+  }
+  return draws;
 }
 
 TEST(BlendRounding, DivisionFreeFormEqualsMulDivForEveryInput) {
@@ -95,7 +119,7 @@ class AllPairs {
   void Check(bool mixedT) const {
     const sprite::BlendParams params = sprite::MakeBlendParams(alpha_, key_);
     Pixels src(n_), dst(n_), expected(n_), actual(n_);
-    const std::vector<Kernel> kernels = Kernels();
+    const std::vector<RowDraw> kernels = RowDraws();
     for (std::uint32_t row = 0; row < 256; ++row) {
       for (std::size_t j = 0; j < n_; ++j) {
         const std::uint32_t t = mixedT ? (row + static_cast<std::uint32_t>(j) * 97u) & 0xFFu : row;
@@ -103,12 +127,12 @@ class AllPairs {
         dst[j] = Dst(t, j);
         expected[j] = expected_[t * n_ + j];
       }
-      for (const Kernel& k : kernels) {
+      for (const RowDraw& k : kernels) {
         actual = dst;
-        k.blend(actual, src, params);
+        k.draw(actual, src, params);
         const testing::AssertionResult same = SamePixels(expected, actual, static_cast<int>(n_));
         if (!same) {
-          ADD_FAILURE() << k.name << " kernel, alpha " << alpha_ << ", row " << row
+          ADD_FAILURE() << k.name << ", alpha " << alpha_ << ", row " << row
                         << (mixedT ? " (mixed T)" : "") << ": " << same.message();
           return;
         }
@@ -162,7 +186,7 @@ TEST(BlendRowKernels, EveryLengthOffsetAndRunMix) {
   constexpr std::uint32_t kKey = 0x00445566u;
   const std::uint32_t keyPixel = sprite::ColorToPixel(kKey);
   std::mt19937 rng(20240611u);
-  const std::vector<Kernel> kernels = Kernels();
+  const std::vector<RowDraw> kernels = RowDraws();
   for (const int alpha : {0, 30, -30, 60}) {
     const int a = sprite::MulDiv(alpha, 255, 100);
     for (const std::uint32_t key : {sprite::kNoColorKey, kKey}) {
@@ -203,9 +227,9 @@ TEST(BlendRowKernels, EveryLengthOffsetAndRunMix) {
             const std::size_t at = static_cast<std::size_t>(offset + i);
             expected[at] = reference::BlendPixel(src[at], dst[at], a, key);
           }
-          for (const Kernel& k : kernels) {
+          for (const RowDraw& k : kernels) {
             Pixels actual = dst;
-            k.blend(std::span(actual).subspan(static_cast<std::size_t>(offset),
+            k.draw(std::span(actual).subspan(static_cast<std::size_t>(offset),
                                               static_cast<std::size_t>(n)),
                     std::span<const std::uint32_t>(src).subspan(static_cast<std::size_t>(offset),
                                                                 static_cast<std::size_t>(n)),

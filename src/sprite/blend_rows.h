@@ -92,6 +92,10 @@ RowKernel BestRowKernel();
 // once for all of them and no call is paid per row, which counts when a composition blends
 // thousands of row spans of a few dozen pixels. Pieces are blended in order, each as
 // BlendRow*({dst, n}, {src, n}, p) would; they trust their pointers as the row kernels do.
+// The SIMD piece kernels are laid out for such short pieces: a register at a time, with no
+// block tests, and a piece's last pixels in one whole register overlapping the one before
+// (blend_rows_x86.h), so a piece of n pixels reads and writes only pixels [0, n) of its rows
+// and needs no padding.
 struct RowPiece {
   std::uint32_t* dst;
   const std::uint32_t* src;

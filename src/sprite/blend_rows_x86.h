@@ -19,7 +19,8 @@
 //       that must stay d's (weight 255)
 //   Reg Uniform(int o) const;               prepared weights for one o of every pixel
 //   Reg Mix(Reg s, Reg d, Reg weights) const;   every pixel with the prepared weights
-// The loop decides per block of four registers and per register what needs mixing at all.
+// The row loop decides per block of four registers and per register what needs mixing at all;
+// the piece loop, for the short pieces of drawing spans, per register only.
 #pragma once
 
 #include <emmintrin.h>
@@ -194,6 +195,55 @@ void BlendRowWith(std::uint32_t* d, const std::uint32_t* s, std::size_t n, const
   }
 }
 
+// One register of pixels with no branch: the arithmetic alone keeps, copies or mixes each
+// pixel, since a weight of 255 gives d and one of 0 gives s exactly (blend_rows.h).
+template <class V, class Mixer, bool kKey>
+inline typename V::Reg MixAny(typename V::Reg s, typename V::Reg d, const RowConstants<V>& c,
+                              const Mixer& m) {
+  using Reg = typename V::Reg;
+  Reg keyHit = c.zero;
+  if constexpr (kKey) keyHit = V::CmpEq(V::And(s, c.colourMask), c.key);
+  const Reg copy = V::AndNot(keyHit, V::CmpLt(V::Srl24(s), c.copyBelow));
+  return m.PerPixel(s, d, V::Or(V::AndNot(copy, c.tByte), keyHit));
+}
+
+// A piece of a row span, laid out for the few dozen pixels a span has: the registers whose
+// pixels are all copied or all kept take the short way, any other register the arithmetic
+// with no further branch. A length that is not a whole number of registers ends in one
+// register that overlaps the one before it: its result is computed from the destination as it
+// was before any pixel of the piece was written and stored last, so the overlapped pixels get
+// the very values the register before gave them. A piece shorter than a register is done in a
+// partial one.
+template <class V, class Mixer, bool kKey>
+inline void BlendPieceImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t n,
+                           const RowConstants<V>& c, const Mixer& m) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kStep = V::kPixels;
+  if (n == 0) return;
+  if (n < kStep) {
+    V::StorePart(d, MixAny<V, Mixer, kKey>(V::LoadPart(s, n), V::LoadPart(d, n), c, m), n);
+    return;
+  }
+  const std::size_t last = n - kStep;
+  const Reg tail = MixAny<V, Mixer, kKey>(V::Load(s + last), V::Load(d + last), c, m);
+  for (std::size_t i = 0; i < last; i += kStep) {
+    const Reg v = V::Load(s + i);
+    const Reg t = V::Srl24(v);
+    if constexpr (kKey) {
+      if (V::Any(V::CmpEq(V::And(v, c.colourMask), c.key))) {
+        V::Store(d + i, MixAny<V, Mixer, true>(v, V::Load(d + i), c, m));
+        continue;
+      }
+    }
+    if (V::All(V::CmpLt(t, c.copyBelow))) {
+      V::Store(d + i, v);
+    } else if (!V::All(V::CmpGt(t, c.skipAbove))) {
+      V::Store(d + i, MixAny<V, Mixer, false>(v, V::Load(d + i), c, m));
+    }
+  }
+  V::Store(d + last, tail);
+}
+
 // Every piece with the constants made once.
 template <class V, class Mixer>
 void BlendPiecesWith(std::span<const RowPiece> pieces, const BlendParams& p) {
@@ -202,9 +252,9 @@ void BlendPiecesWith(std::span<const RowPiece> pieces, const BlendParams& p) {
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const RowPiece& r = pieces[k];
     if (p.hasKey) {
-      BlendRowImpl<V, Mixer, true>(r.dst, r.src, r.n, c, m);
+      BlendPieceImpl<V, Mixer, true>(r.dst, r.src, r.n, c, m);
     } else {
-      BlendRowImpl<V, Mixer, false>(r.dst, r.src, r.n, c, m);
+      BlendPieceImpl<V, Mixer, false>(r.dst, r.src, r.n, c, m);
     }
   }
 }

@@ -40,6 +40,7 @@ struct Vec256 {
   static Reg MaxU8(Reg a, Reg b) { return _mm256_max_epu8(a, b); }
   static bool All(Reg mask) { return _mm256_movemask_epi8(mask) == -1; }
   static bool Any(Reg mask) { return _mm256_movemask_epi8(mask) != 0; }
+  static bool NoneIn(Reg v, Reg bits) { return _mm256_testz_si256(v, bits) != 0; }
   static Reg BroadcastFirst(Reg v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
   static int First(Reg v) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(v)); }
   static Reg LoadPart(const std::uint32_t* p, std::size_t n) {

@@ -12,7 +12,8 @@
 //   LoadPart, StorePart (the first 1 .. kPixels - 1 pixels only, the other lanes read as 0 and
 //   never written, so a row's last pixels need no padded copy),
 //   CmpGt, CmpLt, CmpEq (32-bit lanes), And, Or, AndNot, MinU8, MaxU8,
-//   All, Any (of a byte mask), BroadcastFirst (lane 0 into every lane), First (lane 0)
+//   All, Any (of a byte mask), NoneIn (no bit of a mask set in any lane), BroadcastFirst (lane
+//   0 into every lane), First (lane 0)
 // A Mixer supplies the arithmetic (the exact rounding of blend_rows.h) on V::Reg:
 //   explicit Mixer(const BlendParams&);
 //   Reg PerPixel(Reg s, Reg d, Reg keep) const;  every pixel its own o; keep marks byte lanes
@@ -55,6 +56,9 @@ struct Vec128 {
   static Reg MaxU8(Reg a, Reg b) { return _mm_max_epu8(a, b); }
   static bool All(Reg mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
   static bool Any(Reg mask) { return _mm_movemask_epi8(mask) != 0; }
+  static bool NoneIn(Reg v, Reg bits) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, bits), _mm_setzero_si128())) == 0xFFFF;
+  }
   static Reg BroadcastFirst(Reg v) { return _mm_shuffle_epi32(v, 0); }
   static int First(Reg v) { return _mm_cvtsi128_si32(v); }
   static Reg LoadPart(const std::uint32_t* p, std::size_t n) {
@@ -226,13 +230,12 @@ inline void BlendPieceImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t
   }
   const std::size_t last = n - kStep;
   const Reg tail = MixAny<V, Mixer, kKey>(V::Load(s + last), V::Load(d + last), c, m);
-  for (std::size_t i = 0; i < last; i += kStep) {
-    const Reg v = V::Load(s + i);
+  const auto one = [&](std::size_t i, Reg v) {
     const Reg t = V::Srl24(v);
     if constexpr (kKey) {
       if (V::Any(V::CmpEq(V::And(v, c.colourMask), c.key))) {
         V::Store(d + i, MixAny<V, Mixer, true>(v, V::Load(d + i), c, m));
-        continue;
+        return;
       }
     }
     if (V::All(V::CmpLt(t, c.copyBelow))) {
@@ -240,7 +243,23 @@ inline void BlendPieceImpl(std::uint32_t* d, const std::uint32_t* s, std::size_t
     } else if (!V::All(V::CmpGt(t, c.skipAbove))) {
       V::Store(d + i, MixAny<V, Mixer, false>(v, V::Load(d + i), c, m));
     }
+  };
+  std::size_t i = 0;
+  if (!kKey && c.a == 0) {
+    // Two registers a step; an opaque pair, as in a shape's body, is copied after one test.
+    for (; i + kStep < last; i += 2 * kStep) {
+      const Reg v0 = V::Load(s + i);
+      const Reg v1 = V::Load(s + i + kStep);
+      if (V::NoneIn(V::Or(v0, v1), c.tByte)) {
+        V::Store(d + i, v0);
+        V::Store(d + i + kStep, v1);
+        continue;
+      }
+      one(i, v0);
+      one(i + kStep, v1);
+    }
   }
+  for (; i < last; i += kStep) one(i, V::Load(s + i));
   V::Store(d + last, tail);
 }
 

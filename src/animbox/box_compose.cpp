@@ -74,21 +74,26 @@ void BlendRows(const sprite::SpriteView& target, std::int32_t areaTop, const Com
     }
     count = 0;
   };
-  const std::int32_t frameRight = item.frameLeft + item.width;
-  const std::int32_t shift = item.targetLeft - item.frameLeft;  // frame column -> target column
-  for (std::int32_t y = from; y < to; ++y) {
-    const std::int32_t frameRow = item.frameTop + (y - item.top);
-    const std::uint32_t* src = item.pixels + static_cast<std::ptrdiff_t>(frameRow) * item.stride;
+  // The item's fields in locals: the batch is written through pointers the compiler cannot
+  // tell apart from the item, which would have it load them again for every row.
+  const std::int32_t frameLeft = item.frameLeft;
+  const std::int32_t frameRight = frameLeft + item.width;
+  const std::int32_t shift = item.targetLeft - frameLeft;  // frame column -> target column
+  const std::ptrdiff_t frameStride = item.stride;
+  const sprite::RowSpans* const spans = item.spans;
+  std::int32_t frameRow = item.frameTop + (from - item.top);
+  for (std::int32_t y = from; y < to; ++y, ++frameRow) {
+    const std::uint32_t* src = item.pixels + frameRow * frameStride;
     std::uint32_t* dst = target.Row(y - areaTop).data();
-    if (item.spans == nullptr) {
+    if (spans == nullptr) {
       if (count == kBatch) flush();
-      batch[count++] = {dst + item.targetLeft, src + item.frameLeft,
-                        static_cast<std::size_t>(item.width)};
+      batch[count++] = {dst + (frameLeft + shift), src + frameLeft,
+                        static_cast<std::size_t>(frameRight - frameLeft)};
       continue;
     }
-    for (const sprite::ColumnSpan& span : item.spans->Row(frameRow)) {
+    for (const sprite::ColumnSpan& span : spans->Row(frameRow)) {
       if (span.begin >= frameRight) break;
-      const std::int32_t b = std::max(span.begin, item.frameLeft);
+      const std::int32_t b = std::max(span.begin, frameLeft);
       const std::int32_t e = std::min(span.end, frameRight);
       if (b >= e) continue;
       if (count == kBatch) flush();

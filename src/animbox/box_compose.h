@@ -16,7 +16,8 @@
 //      moving window over the sorted list holds the objects that overlap the current band,
 //      kept in list order, so each band visits only its own objects and layer order holds.
 //   3. The layer copy is a plain copy: the layer's transparency bytes were cleared when it was
-//      built (box_background.h). Beyond the layer the area is black.
+//      built (box_background.h); a layer of one colour is a plain fill, with nothing to read.
+//      Beyond the layer the area is black.
 //   4. Each object row is blended only over its drawing spans (sprite/blend_spans.h, made once
 //      when the display picture was built), so fully transparent runs are never loaded; a
 //      picture without spans, or an object at a negative alpha (which draws transparent

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "animbox/cartoon_box.h"
-#include "animbox/collision_grid.h"
+#include "animbox/first_overlap.h"
 #include "runtime/base/degrees.h"
 #include "runtime/core/runtime.h"
 #include "runtime/platform/clock.h"
@@ -84,23 +84,9 @@ Offset MoveOffset(const SpriteObject& o, SteerKey key, std::int32_t step) {
 }
 
 // Whether the object's current frame, put at (x, y), would overlap another object it may
-// collide with: CollideAllowed, the same layer, another type. The collision grid gives the
-// objects near that place.
+// collide with: CollideAllowed, the same layer, another type (the collision rule's filter).
 bool WouldCollide(const ObjectStore& store, const SpriteObject& mover, int x, int y) {
-  const PixelArea area = AreaAt(mover, x, y);
-  if (area.empty()) return false;
-  const sprite::PlacedFrame placed{mover.look.display.get(), {x, y}, mover.animation.frameIndex};
-  bool hit = false;
-  store.grid().ForEachNear(area, [&](const SpriteObject& other) {
-    if (hit || &other == &mover || !other.collideAllowed || other.layer != mover.layer ||
-        other.type == mover.type || !area.Meets(AreaOf(other))) {
-      return;
-    }
-    hit = sprite::FramesOverlap(placed, {other.look.display.get(),
-                                         {other.PixelLeft(), other.PixelTop()},
-                                         other.animation.frameIndex});
-  });
-  return hit;
+  return FirstOverlapAt(store, mover, {x, y}) != nullptr;
 }
 
 void ApplyFrameAction(ObjectStore& store, SpriteObject& o, std::int32_t action,

@@ -13,10 +13,10 @@ bool MayCollide(const SpriteObject& mover, const SpriteObject& other) {
          other.type != mover.type;
 }
 
-bool SolidOverlap(const SpriteObject& mover, const SpriteObject& other) {
+// Whether the mover's current frame at `at` shares a solid pixel with the other's.
+bool SolidOverlap(const SpriteObject& mover, rt::Point at, const SpriteObject& other) {
   return sprite::FramesOverlap(
-      {mover.look.display.get(), {mover.PixelLeft(), mover.PixelTop()},
-       mover.animation.frameIndex},
+      {mover.look.display.get(), {at.x, at.y}, mover.animation.frameIndex},
       {other.look.display.get(), {other.PixelLeft(), other.PixelTop()},
        other.animation.frameIndex});
 }
@@ -24,14 +24,19 @@ bool SolidOverlap(const SpriteObject& mover, const SpriteObject& other) {
 }  // namespace
 
 const SpriteObject* FirstOverlap(const ObjectStore& store, const SpriteObject& mover) {
-  const PixelArea area = AreaOf(mover);
+  return FirstOverlapAt(store, mover, {mover.PixelLeft(), mover.PixelTop()});
+}
+
+const SpriteObject* FirstOverlapAt(const ObjectStore& store, const SpriteObject& mover,
+                                   rt::Point at) {
+  const PixelArea area = AreaAt(mover, at.x, at.y);
   if (area.empty()) return nullptr;  // no picture overlaps nothing
   const SpriteObject* best = nullptr;
   store.grid().ForEachNear(area, [&](const SpriteObject& other) {
     if (!MayCollide(mover, other)) return;
     if (best != nullptr && other.place.rank < best->place.rank) return;  // below the answer
     if (!area.Meets(AreaOf(other))) return;
-    if (SolidOverlap(mover, other)) best = &other;
+    if (SolidOverlap(mover, at, other)) best = &other;
   });
   return best;
 }
@@ -41,7 +46,10 @@ const SpriteObject* FirstOverlapByScan(const ObjectStore::ObjectList& list,
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const SpriteObject& other = **it;
     if (other.layer < mover.layer) break;
-    if (MayCollide(mover, other) && SolidOverlap(mover, other)) return &other;
+    if (MayCollide(mover, other) &&
+        SolidOverlap(mover, {mover.PixelLeft(), mover.PixelTop()}, other)) {
+      return &other;
+    }
   }
   return nullptr;
 }

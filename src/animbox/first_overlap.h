@@ -17,12 +17,16 @@
 
 #include "animbox/object_store.h"
 #include "animbox/sprite_object.h"
+#include "runtime/base/geometry.h"
 
 namespace animbox {
 
 // The object that `mover`, at its whole-pixel position, collides with under the rule above, or
 // null. The mover's own collision flag is the caller's to test.
 const SpriteObject* FirstOverlap(const ObjectStore& store, const SpriteObject& mover);
+// The same with the mover's current frame put at `at` instead (a place it is not at yet).
+const SpriteObject* FirstOverlapAt(const ObjectStore& store, const SpriteObject& mover,
+                                   rt::Point at);
 
 // The same answer by walking the whole list.
 const SpriteObject* FirstOverlapByScan(const ObjectStore::ObjectList& list,

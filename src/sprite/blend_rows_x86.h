@@ -95,6 +95,15 @@ struct RowConstants {
   Reg zero = V::Zero();
 };
 
+// The arithmetic over one register whose copied pixels (`copy`) and key hits are marked: a
+// copied pixel has o <= 0 in every lane, so only the others need their T byte held.
+template <class V, class Mixer>
+inline typename V::Reg MixMarked(typename V::Reg s, typename V::Reg d, typename V::Reg copy,
+                                 typename V::Reg keyHit, const RowConstants<V>& c,
+                                 const Mixer& m) {
+  return m.PerPixel(s, d, V::Or(V::AndNot(copy, c.tByte), keyHit));
+}
+
 // One register of pixels: each is kept, copied or mixed as its T and the key say. The
 // destination is read through loadD and written through storeD, and only when a pixel changes.
 template <class V, class Mixer, bool kKey, class LoadD, class StoreD>
@@ -119,9 +128,7 @@ inline void GroupWith(typename V::Reg s, LoadD loadD, StoreD storeD, const RowCo
     storeD(V::Or(V::And(copy, s), V::AndNot(copy, loadD())));
     return;
   }
-  // A copied pixel has o <= 0 in every lane, so only the others need their T byte held.
-  const Reg keep = V::Or(V::AndNot(copy, c.tByte), keyHit);
-  storeD(m.PerPixel(s, loadD(), keep));
+  storeD(MixMarked<V, Mixer>(s, loadD(), copy, keyHit, c, m));
 }
 
 // The same over a whole register of the destination.
@@ -208,7 +215,7 @@ inline typename V::Reg MixAny(typename V::Reg s, typename V::Reg d, const RowCon
   Reg keyHit = c.zero;
   if constexpr (kKey) keyHit = V::CmpEq(V::And(s, c.colourMask), c.key);
   const Reg copy = V::AndNot(keyHit, V::CmpLt(V::Srl24(s), c.copyBelow));
-  return m.PerPixel(s, d, V::Or(V::AndNot(copy, c.tByte), keyHit));
+  return MixMarked<V, Mixer>(s, d, copy, keyHit, c, m);
 }
 
 // A piece of a row span, laid out for the few dozen pixels a span has: the registers whose

@@ -155,6 +155,11 @@ void Region::AddBatch() {
       marked[static_cast<std::size_t>(k)] |= bits;
     }
   }
+  // The left edge of a column of cells, cut to the hull.
+  const auto edge = [&](std::int32_t cells) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(
+        hull.right, static_cast<std::int64_t>(hull.left) + static_cast<std::int64_t>(cells) * cw));
+  };
   // Each row of cells a band of its marked runs, cut to the hull; equal neighbours join.
   for (std::int32_t k = 0; k < kBatchCells; ++k) {
     const std::uint32_t bits = marked[static_cast<std::size_t>(k)];
@@ -171,10 +176,6 @@ void Region::AddBatch() {
       }
       std::int32_t end = c;
       while (end < kBatchCells && (bits >> end & 1u) != 0) ++end;
-      const auto edge = [&](std::int32_t cells) {
-        return static_cast<std::int32_t>(std::min<std::int64_t>(
-            hull.right, static_cast<std::int64_t>(hull.left) + static_cast<std::int64_t>(cells) * cw));
-      };
       band.spans.push_back({edge(c), edge(end)});
       c = end;
     }

@@ -132,17 +132,19 @@ void Runtime::Bind(std::uint32_t windowId, EventBinding binding) {
   }
 }
 
-bool Runtime::Binds(const EventRecord& record) const {
+const EventHandler* Runtime::HandlerFor(const EventRecord& record) const {
   auto unit = bindings_.find({record.windowId, record.unitId});
-  return unit != bindings_.end() && unit->second.contains(record.eventIndex);
+  if (unit == bindings_.end()) return nullptr;
+  auto it = unit->second.find(record.eventIndex);
+  return it == unit->second.end() ? nullptr : &it->second;
 }
 
+bool Runtime::Binds(const EventRecord& record) const { return HandlerFor(record) != nullptr; }
+
 bool Runtime::RouteEvent(EventRecord& record) {
-  auto unit = bindings_.find({record.windowId, record.unitId});
-  if (unit == bindings_.end()) return false;
-  auto it = unit->second.find(record.eventIndex);
-  if (it == unit->second.end()) return false;
-  EventHandler handler = it->second;  // a copy: the handler may rebind or unload its window
+  const EventHandler* bound = HandlerFor(record);
+  if (bound == nullptr) return false;
+  EventHandler handler = *bound;  // a copy: the handler may rebind or unload its window
   handler(record);
   return true;
 }

@@ -165,6 +165,9 @@ class Runtime final : private WorkerActivity {
   void DisposeLater(std::unique_ptr<Control> control);
 
  private:
+  // The handler bound to the record's (window, unit, index), or null.
+  const EventHandler* HandlerFor(const EventRecord& record) const;
+
   struct Worker {
     ThreadHandle handle = 0;
     std::thread thread;
